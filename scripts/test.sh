@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds Mixotron with warnings as errors and runs every test through CTest.
+# Tests are headless: no screen, no sound card, and each test has its own
+# temporary HOME, configuration folder and current directory.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$top/scripts/install-deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+export SDL_AUDIODRIVER=dummy
+
+cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMIXOTRON_WERROR=ON >/dev/null
+cmake --build "$top/build/test"
+ctest --test-dir "$top/build/test" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+
