@@ -1,0 +1,136 @@
+#pragma once
+
+// The MP3 decoder each deck plays through, over libmpg123. The deck drives it with
+// a handful of C-style calls and reads three small records after them, so the deck
+// code stays the same whatever decodes underneath.
+//
+// What every caller can rely on:
+// - Audio comes out at 44100 Hz, signed 16-bit, native byte order, channels
+//   interleaved, whatever the file's own rate: 48000, 32000 and the MPEG-2/2.5 rates
+//   are resampled so a track plays at its true speed and pitch. Mono files stay mono.
+// - Every decoded block is exactly 1152 frames (4608 bytes stereo, 2304 bytes mono),
+//   whatever the MPEG version's frame length. The last block of a stream is padded
+//   with silence to the full length, so no decoded sample is ever dropped.
+// - The stream position is the fraction of the track's frames before the next block
+//   to be decoded; after a seek it is the fraction of the frame where decoding really
+//   resumes, so the deck can compute how far that is from where it wanted to be.
+// - Only MPEG audio Layer III streams are accepted (see decoder_input_open).
+// - No call throws, crashes or hangs on a damaged or vanishing file: it ends the
+//   stream or refuses it with a result code instead.
+//
+// A decoder is used by one thread at a time (the deck's engine thread; creation and
+// deletion may happen on another one). Everything the audio path needs is allocated
+// by decoder_new and decoder_input_open; decoder_decode allocates nothing.
+
+#include <cstdint>
+
+namespace mixotron::platform {
+
+struct Mp3Decoder;
+
+// Results. 0 is success; decoder_input_open's results at or below
+// kDecoderRefusedBound mean the file was not opened.
+inline constexpr int kDecoderSuccess = 0;
+// decoder_decode: the stream has no more blocks (also after a padded last block).
+inline constexpr int kDecoderEndOfStream = -1;
+inline constexpr int kDecoderRefusedBound = -500;
+inline constexpr int kDecoderErrorInvalidArgument = -501;
+inline constexpr int kDecoderErrorNoInputModule = -502;  // no module registered, or bad index
+inline constexpr int kDecoderErrorNoInput = -503;        // no input prepared or opened
+inline constexpr int kDecoderErrorCannotOpen = -504;     // missing, unreadable or not a file
+inline constexpr int kDecoderErrorNotMp3 = -505;         // no MPEG Layer III audio found
+inline constexpr int kDecoderErrorNoAudio = -506;        // MP3 headers but no audio frames
+inline constexpr int kDecoderErrorOutOfMemory = -507;
+inline constexpr int kDecoderErrorLibrary = -508;  // libmpg123 refused its set-up
+inline constexpr int kDecoderErrorRead = -509;     // the stream broke off while decoding
+inline constexpr int kDecoderErrorSeek = -510;
+// decoder_decode: part of a block is ready, call again for the rest. Never returned
+// more than a bounded number of times in a row: a stream that keeps delivering
+// nothing is ended with kDecoderErrorRead.
+inline constexpr int kDecoderTryAgain = -600;
+
+inline constexpr int kDecoderOutputRate = 44100;
+inline constexpr int kDecoderBlockFrames = 1152;
+inline constexpr int kDecoderStereoBlockBytes = kDecoderBlockFrames * 2 * 2;
+inline constexpr int kDecoderMonoBlockBytes = kDecoderBlockFrames * 2;
+
+// A readable English text for any result code (never null).
+const char* decoder_result_text(int result);
+
+// How a decoder reaches its input. The file-input module reads local files; the
+// registration step exists so a decoder without a registered module refuses every
+// input rather than guessing how to read it.
+struct DecoderInputModule {
+  const char* name = nullptr;
+  // Opens `path` for reading: a file descriptor, or -1 (errno set).
+  int (*openFile)(const char* path) = nullptr;
+};
+
+// The three records the deck reads after the calls. All zero while no input is
+// open (so a failed load never shows the previous track's values).
+struct DecoderInputInfo {
+  // Low 32 bits of the file's size in bytes, tags included: the same number the
+  // browser keys the track by.
+  uint32_t size = 0;
+  // Whole seconds: output frames / 44100, rounded down.
+  uint32_t duration = 0;
+  // Output frames of the whole track at 44100 Hz (saturated at 2^32 - 1).
+  uint32_t frames = 0;
+  // 1 or 2; the block size follows from it.
+  uint32_t channels = 0;
+};
+
+struct DecoderStatus {
+  // Fraction 0..1 of the track's frames that lie before the next block to decode.
+  float position = 0.0f;
+};
+
+struct DecoderOutputBufferInfo {
+  // Bytes of the last decoded block: 4608 (stereo) or 2304 (mono); 0 before the
+  // first block of an input.
+  uint32_t size = 0;
+};
+
+// Creates a decoder into *cell. kDecoderSuccess, or an error (and *cell = null).
+int decoder_new(Mp3Decoder** cell);
+
+// Fills `module` with the file-input module.
+int file_input_module_register(DecoderInputModule* module);
+
+// Lets `decoder` open inputs through `module` (copied; a later call replaces it).
+int decoder_input_module_register(Mp3Decoder* decoder, const DecoderInputModule* module);
+
+// Closes any current input and prepares `path` (copied) for decoder_input_open.
+// `moduleIndex` is -1 (the decoder picks the registered module) or 0 (the first
+// registered module); anything else is refused, as is a path of PATH_MAX bytes or
+// more, which no file can have.
+int decoder_input_new(Mp3Decoder* decoder, const char* path, int moduleIndex);
+
+// Opens the prepared input and measures the whole stream (a full scan, so the
+// length is exact for VBR files without a length header). Refused (result
+// <= kDecoderRefusedBound) unless it is a regular, non-empty file holding an MPEG
+// audio Layer III stream with at least one frame of audio. Layer I and II streams
+// are refused too: this is an MP3 mixer, and accepting only Layer III makes a stray
+// header-like pattern in a non-MP3 file even less likely to pass for audio.
+int decoder_input_open(Mp3Decoder* decoder);
+
+// Decodes the next block of 1152 frames into `destination` (which must hold 4608
+// bytes; a mono block fills the first 2304) or, when `destination` is null, decodes
+// and discards it. kDecoderSuccess: one block decoded; kDecoderTryAgain: call again;
+// kDecoderEndOfStream or an error: the stream is over (until a seek).
+int decoder_decode(Mp3Decoder* decoder, void* destination);
+
+// Moves decoding to `position` (a fraction of the track, clamped to 0..1; NaN is 0).
+// The stream position afterwards tells where decoding really resumes. A seek also
+// restarts a stream that had ended.
+int decoder_input_seek_to_position(Mp3Decoder* decoder, float position);
+
+// Closes the input and frees the decoder. Null is refused harmlessly.
+int decoder_delete(Mp3Decoder* decoder);
+
+// The records, as of the last call. Zero records for a null decoder.
+DecoderInputInfo decoder_input_info(const Mp3Decoder* decoder);
+DecoderStatus decoder_status(const Mp3Decoder* decoder);
+DecoderOutputBufferInfo decoder_output_buffer_info(const Mp3Decoder* decoder);
+
+}  // namespace mixotron::platform
