@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Mixotron with warnings as errors and runs every test through CTest.
+# Builds Mixotron with warnings as errors and runs every test through CTest, then
+# runs the engine's thread tests once more under ThreadSanitizer.
 # Tests are headless: no screen, no sound card, and each test has its own
 # temporary HOME, configuration folder and current directory.
 set -euo pipefail
@@ -15,3 +16,9 @@ cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$top/build/test"
 ctest --test-dir "$top/build/test" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 
+# The threads of the engine share only atomic words: ThreadSanitizer must stay quiet.
+cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=thread -DMIXOTRON_BENCHMARKS=OFF >/dev/null
+cmake --build "$top/build/tsan" --target deck_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir "$top/build/tsan" --output-on-failure --no-tests=error -R '^EngineThreadTest\.'

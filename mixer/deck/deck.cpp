@@ -1,0 +1,520 @@
+#include "mixer/deck/deck.h"
+
+#include "mixer/deck/track_info_cache.h"
+#include "platform/mp3_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mixotron {
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+// Decoder results.
+constexpr int kDecoderRetry = -600;   // nothing ready yet: ask again
+constexpr int kDecoderRefused = -500; // an open at or below this failed
+// Sizes of one decoded block.
+constexpr int kStereoBlockBytes = Deck::kBlockFrames * 4;
+constexpr int kMonoBlockBytes = Deck::kBlockFrames * 2;
+
+int wrapRing(int frame) {
+  if (frame < 0) return frame + Deck::kRingFrames;
+  if (frame >= Deck::kRingFrames) return frame - Deck::kRingFrames;
+  return frame;
+}
+
+// Frame i of a mono block gets sample i on both channels. Runs from the last
+// sample back, so every sample is read before its place is overwritten.
+void widenMonoBlock(int16_t* block) {
+  for (int i = Deck::kBlockFrames - 1; i >= 0; --i) {
+    int16_t sample = block[i];
+    block[2 * i] = sample;
+    block[2 * i + 1] = sample;
+  }
+}
+
+}  // namespace
+
+using platform::decoder_decode;
+using platform::decoder_input_new;
+using platform::decoder_input_open;
+using platform::decoder_input_seek_to_position;
+
+struct Deck::DecoderSlot {
+  platform::Mp3Decoder* decoder = nullptr;
+  platform::DecoderInputModule module{};
+
+  DecoderSlot() {
+    platform::decoder_new(&decoder);
+    platform::file_input_module_register(&module);
+    platform::decoder_input_module_register(decoder, &module);
+  }
+  ~DecoderSlot() { platform::decoder_delete(decoder); }
+
+  float streamPosition() const { return platform::decoder_status(decoder).position; }
+  int lastBlockBytes() const {
+    return static_cast<int>(platform::decoder_output_buffer_info(decoder).size);
+  }
+  int durationSeconds() const {
+    return static_cast<int>(platform::decoder_input_info(decoder).duration);
+  }
+  uint32_t inputSize() const { return platform::decoder_input_info(decoder).size; }
+};
+
+Deck::Deck(std::unique_ptr<SoundOutput> output, int deckIndex, DeckHost& host,
+           TrackInfoCache* cache)
+    : index(deckIndex),
+      host_(host),
+      cache_(cache),
+      output_(std::move(output)),
+      decoder_(std::make_unique<DecoderSlot>()),
+      analyzer_(std::make_unique<BeatAnalyzer>(*this)),
+      ring_(static_cast<size_t>(kRingFrames) * 2, 0) {
+  for (auto& blockPosition : blockPositions_) blockPosition.store(-1.0f, kRelaxed);
+}
+
+Deck::~Deck() {
+  if (cache_) cache_->store(analyzer_->trackInfo().snapshot());
+  delete loadPath_.exchange(nullptr);
+}
+
+float Deck::blockPosition(int block) const { return blockPositions_[block].load(kRelaxed); }
+
+float Deck::blockPositionOfRingFrame(int frame) const {
+  return blockPosition(frame / kBlockFrames);
+}
+
+// Positions are fractions of the track's exact length in frames, as the decoder
+// counts them; a conversion through the whole seconds of `duration` would be off
+// by up to the fraction of a second the track has beyond them.
+float Deck::framesToPosition(int frames) const {
+  const uint32_t length = trackFrames.load(kRelaxed);
+  return length == 0 ? 0.0f : static_cast<float>(frames) / static_cast<float>(length);
+}
+
+int Deck::positionToFrames(float distance) const {
+  return static_cast<int>(distance * static_cast<float>(trackFrames.load(kRelaxed)));
+}
+
+// ---- Commands (user-interface thread) ----
+
+void Deck::requestLoad(std::string_view path) {
+  transportRequest.store(-1, kRelaxed);
+  // Release: the engine must see the whole text once it sees the pointer.
+  delete loadPath_.exchange(new std::string(path), std::memory_order_acq_rel);
+}
+
+void Deck::play() {
+  if (position.load(kRelaxed) != -1.0f) transportRequest.store(+1, kRelaxed);
+}
+
+void Deck::pause() {
+  if (position.load(kRelaxed) != -1.0f) transportRequest.store(-1, kRelaxed);
+}
+
+void Deck::cue() {
+  if (duration.load(kRelaxed) == -1) return;
+  if (playing.load(kRelaxed)) {
+    transportRequest.store(-1, kRelaxed);
+    cueState.store(0, kRelaxed);
+  }
+  SharedTrackInfo& info = analyzer_->trackInfo();
+  switch (cueState.load(kRelaxed)) {
+    case 0: {
+      const float target = info.cuePoint.load(kRelaxed) + 1.0f;
+      pendingSeek.store(target, kRelaxed);
+      cueState.store(target != 1.0f ? 1 : 2, kRelaxed);
+      break;
+    }
+    case 1:
+      pendingSeek.store(1.0f, kRelaxed);
+      cueState.store(2, kRelaxed);
+      break;
+    default:
+      pendingSeek.store(info.startPoint.load(kRelaxed) + 1.0f, kRelaxed);
+      cueState.store(0, kRelaxed);
+      break;
+  }
+}
+
+void Deck::setCuePoint() {
+  const float heard = position.load(kRelaxed);
+  if (heard == -1.0f) return;
+  // The block position is that of the block's first frame: add the frames of the
+  // block already played, so the cue lands on the exact frame now heard.
+  const float withinBlock = framesToPosition(playPos.load(kRelaxed) % kBlockFrames);
+  analyzer_->trackInfo().cuePoint.store(heard + withinBlock, kRelaxed);
+}
+
+void Deck::playFromCue() {
+  if (duration.load(kRelaxed) == -1) return;
+  transportRequest.store(+1, kRelaxed);
+  pendingSeek.store(analyzer_->trackInfo().cuePoint.load(kRelaxed) + 1.0f, kRelaxed);
+}
+
+void Deck::playFrom(float target) {
+  if (duration.load(kRelaxed) == -1) return;
+  pendingSeek.store(target + 1.0f, kRelaxed);
+  if (!playing.load(kRelaxed)) transportRequest.store(+1, kRelaxed);
+}
+
+void Deck::jump(int frames) {
+  if (position.load(kRelaxed) != -1.0f) pendingJump.store(frames, kRelaxed);
+}
+
+void Deck::endTrack() { pendingSeek.store(2.0f, kRelaxed); }
+
+void Deck::setPitch(int newPitch) { pendingPitch.store(newPitch, kRelaxed); }
+
+void Deck::setVolume(int level) {
+  if (host_.levelAppliedWhileWriting()) {
+    pendingVolume.store(level + 1, kRelaxed);
+  } else {
+    output_->setVolume(level);
+  }
+}
+
+void Deck::setCueVolume(int level) { output_->setCueVolume(level); }
+
+// ---- Tempo queries ----
+
+float Deck::effectiveBpm() const { return analyzer_->effectiveBpm(pitch.load(kRelaxed)); }
+
+void Deck::lockBpm() { analyzer_->lockBpm(); }
+
+bool Deck::matchBpm(float targetBpm) {
+  int matched = 0;
+  if (!analyzer_->matchBpm(targetBpm, matched)) return false;
+  pendingPitch.store(matched, kRelaxed);
+  return true;
+}
+
+void Deck::waveSummary(int out[BeatAnalyzer::kSummaryLength]) const {
+  analyzer_->waveSummary(playPos.load(kRelaxed), pitch.load(kRelaxed), out);
+}
+
+int Deck::beatPhase() const { return analyzer_->beatPhase(playPos.load(kRelaxed)); }
+
+int Deck::nearestBeat(int offset) const {
+  return analyzer_->nearestBeat(playPos.load(kRelaxed), queued.load(kRelaxed),
+                                unfilled.load(kRelaxed), offset);
+}
+
+// ---- Engine thread ----
+
+void Deck::engineStep() {
+  if (playing.load(kRelaxed)) {
+    publishHeardPosition();
+  } else {
+    output_->poll();
+  }
+
+  if (loadPath_.load(std::memory_order_acquire) != nullptr) {
+    load();
+  } else if (pendingSeek.load(kRelaxed) != 0.0f) {
+    seek();
+  } else if (pendingPitch.load(kRelaxed) != 0) {
+    applyPitch();
+  } else if (transportRequest.load(kRelaxed) > 0) {
+    start();
+  } else if (transportRequest.load(kRelaxed) < 0) {
+    stop();
+  } else if (pendingJump.load(kRelaxed) != 0) {
+    if (playing.load(kRelaxed)) {
+      jumpWhilePlaying();
+    } else {
+      jumpWhilePaused();
+    }
+  } else if (pendingVolume.load(kRelaxed) != 0) {
+    applyVolume();
+  } else {
+    decodeOneBlock();
+  }
+}
+
+void Deck::publishHeardPosition() {
+  const int notHeard = output_->pending();
+  const int heard = wrapRing(writePos_ - notHeard);
+  playPos.store(heard, kRelaxed);
+  queued.store(notHeard, kRelaxed);
+  const float now = blockPositionOfRingFrame(heard);
+  position.store(now, kRelaxed);
+  if (now == -1.0f) {
+    // The silence after the end of the track has reached the listener.
+    transportRequest.store(-1, kRelaxed);
+    cueState.store(0, kRelaxed);
+    host_.postDeckMessage(MSG_TRACK_END, index);
+  } else if (host_.autoMix() && now >= kMixPoint && other_ &&
+             other_->playing.load(kRelaxed) == 0) {
+    host_.postDeckMessage(MSG_MIX_POINT, 1 - index);
+  }
+}
+
+void Deck::decodeOneBlock() {
+  if (!playing.load(kRelaxed)) output_->fillSilence();
+  if (queued.load(kRelaxed) >= kDecodeAheadLimit) return;
+
+  int16_t* block = ringAt(writePos_);
+  std::atomic<float>& blockPos = blockPositions_[writePos_ / kBlockFrames];
+  if (decoding.load(kRelaxed)) {
+    blockPos.store(decoder_->streamPosition(), kRelaxed);
+    const int result = decoder_decode(decoder_->decoder, block);
+    if (result == kDecoderRetry) return;
+    if (result != 0) {
+      // The end of the file, or an error taken as the end: what is queued plays
+      // out, then silence follows and the end is reported as usual.
+      decoding.store(0, kRelaxed);
+      return;
+    }
+    const int bytes = decoder_->lastBlockBytes();
+    if (bytes == kMonoBlockBytes) {
+      widenMonoBlock(block);
+    } else if (bytes != kStereoBlockBytes) {
+      decoding.store(0, kRelaxed);
+      host_.setDeckNotice(index, NOTICE_MP3_ERROR);
+      return;
+    }
+    const int stillUnfilled = unfilled.load(kRelaxed);
+    if (stillUnfilled > 0) unfilled.store(std::max(0, stillUnfilled - kBlockFrames), kRelaxed);
+  }
+  if (!decoding.load(kRelaxed)) {
+    blockPos.store(-1.0f, kRelaxed);
+    std::memset(block, 0, kBlockFrames * 2 * sizeof(int16_t));
+  }
+  if (playing.load(kRelaxed)) output_->write(block, kBlockFrames);
+  analyzer_->feed(block);
+  writePos_ += kBlockFrames;
+  if (writePos_ == kRingFrames) writePos_ = 0;
+  queued.fetch_add(kBlockFrames, kRelaxed);
+}
+
+void Deck::restartDecoding() {
+  output_->reset();
+  playPos.store(writePos_, kRelaxed);
+  queued.store(0, kRelaxed);
+  unfilled.store(kRingFrames, kRelaxed);
+  analyzer_->clearHistory();
+  decoding.store(1, kRelaxed);
+  const int request = transportRequest.load(kRelaxed);
+  if (request > 0) {
+    transportRequest.store(0, kRelaxed);
+    playing.store(1, kRelaxed);
+  } else if (request < 0) {
+    stop();
+  }
+  decodeOneBlock();
+}
+
+void Deck::resendQueuedAudio(int end) {
+  output_->reset();
+  const int from = playPos.load(kRelaxed);
+  if (end >= from) {
+    output_->write(ringAt(from), end - from);
+  } else {
+    output_->write(ringAt(from), kRingFrames - from);
+    output_->write(ringAt(0), end);
+  }
+}
+
+void Deck::start() {
+  transportRequest.store(0, kRelaxed);
+  if (playing.load(kRelaxed)) return;
+  playing.store(1, kRelaxed);
+  resendQueuedAudio();
+}
+
+void Deck::stop() {
+  transportRequest.store(0, kRelaxed);
+  if (!playing.load(kRelaxed)) return;
+  // Pending audio is dropped at once; playPos and queued keep the place, so a
+  // later start resumes at the first frame that was not heard.
+  playing.store(0, kRelaxed);
+  output_->reset();
+  output_->fillSilence();
+}
+
+void Deck::setPitchNow(int newPitch) {
+  pitch.store(newPitch, kRelaxed);
+  output_->step.store(newPitch, kRelaxed);
+}
+
+void Deck::applyPitch() {
+  setPitchNow(pendingPitch.exchange(0, kRelaxed));
+  if (!playing.load(kRelaxed)) return;
+  if (queued.load(kRelaxed) > 0) {
+    resendQueuedAudio();
+  } else {
+    decodeOneBlock();
+  }
+}
+
+void Deck::applyVolume() {
+  output_->setVolume(pendingVolume.exchange(0, kRelaxed) - 1);
+  if (playing.load(kRelaxed)) resendQueuedAudio();
+}
+
+void Deck::load() {
+  std::unique_ptr<std::string> path(loadPath_.exchange(nullptr, std::memory_order_acq_rel));
+  host_.setDeckNotice(index, NOTICE_NONE);
+  SharedTrackInfo& info = analyzer_->trackInfo();
+  // What was learnt about the previous track is kept; nothing is kept for this
+  // one until it has opened.
+  if (cache_) cache_->store(info.snapshot());
+  info.sizeKey.store(0, kRelaxed);
+
+  platform::Mp3Decoder* decoder = decoder_->decoder;
+  decoder_input_new(decoder, path->c_str(), -1);
+  for (auto& blockPos : blockPositions_) blockPos.store(0.0f, kRelaxed);
+  analyzer_->reset();
+
+  if (decoder_input_open(decoder) <= kDecoderRefused) return failLoad();
+  int result;
+  do {
+    result = decoder_decode(decoder, nullptr);
+  } while (result == kDecoderRetry);
+  if (result != 0) return failLoad();
+  const int seconds = decoder_->durationSeconds();
+  if (seconds <= 0) return failLoad();
+  duration.store(seconds, kRelaxed);
+  trackFrames.store(platform::decoder_input_info(decoder).frames, kRelaxed);
+  if (cache_) {
+    info.assign(cache_->lookup(*path, decoder_->inputSize()));
+  } else {
+    TrackInfo fresh;
+    fresh.sizeKey = decoder_->inputSize();
+    fresh.nameSum = TrackInfoCache::nameSumOf(*path);
+    fresh.detectorMode = host_.optimizedBeatDetection() ? 1 : 0;
+    info.assign(fresh);
+  }
+
+  float start = info.cuePoint.load(kRelaxed);
+  cueState.store(start != 0.0f ? 1 : 2, kRelaxed);
+  const float musicStart = info.startPoint.load(kRelaxed);
+  if (host_.autoMix() && start < musicStart) {
+    // An automatic mix starts a track where its music starts.
+    cueState.store(0, kRelaxed);
+    start = musicStart;
+  }
+  if (start >= 0.5f) start = 0.0f;
+  position.store(start, kRelaxed);
+  decoder_input_seek_to_position(decoder, start);
+
+  if (host_.autoBpm() && info.bpm.load(kRelaxed) != 0.0f && other_ &&
+      matchBpm(other_->effectiveBpm())) {
+    needsBpmMatch.store(false, kRelaxed);
+    setPitchNow(pendingPitch.exchange(0, kRelaxed));
+  } else {
+    needsBpmMatch.store(true, kRelaxed);
+    setPitchNow(kPitchUnit);
+  }
+  host_.setPitchChanged();
+  // The stop left by requestLoad is carried out here: a loaded deck waits paused.
+  restartDecoding();
+}
+
+void Deck::failLoad() {
+  host_.setDeckNotice(index, NOTICE_OPEN_FAILED);
+  duration.store(-1, kRelaxed);
+  trackFrames.store(0, kRelaxed);
+  position.store(-1.0f, kRelaxed);
+  setPitchNow(kPitchUnit);
+  host_.setPitchChanged();
+  SharedTrackInfo& info = analyzer_->trackInfo();
+  info.bpm.store(0.0f, kRelaxed);
+  info.startPoint.store(0.0f, kRelaxed);
+  info.endPoint.store(0.0f, kRelaxed);
+  info.cuePoint.store(0.0f, kRelaxed);
+  info.startPeak.store(0, kRelaxed);
+  info.endPeak.store(0, kRelaxed);
+  info.bpmConfidence.store(0, kRelaxed);
+  info.peakMax.store(1, kRelaxed);
+  restartDecoding();
+}
+
+// ---- Seeking and jumps ----
+
+void Deck::moveBy(int frames) {
+  queued.fetch_sub(frames, kRelaxed);
+  playPos.store(wrapRing(playPos.load(kRelaxed) + frames), kRelaxed);
+}
+
+void Deck::seek() {
+  const float target = pendingSeek.exchange(0.0f, kRelaxed) - 1.0f;
+  if (target >= 1.0f) {
+    // The end of the track: the deck stops and waits, Ended.
+    position.store(-1.0f, kRelaxed);
+    playing.store(0, kRelaxed);
+    decoding.store(0, kRelaxed);
+    output_->reset();
+    output_->fillSilence();
+    cueState.store(0, kRelaxed);
+    return;
+  }
+  decoder_input_seek_to_position(decoder_->decoder, target);
+  position.store(target, kRelaxed);
+  restartDecoding();
+  // The decoder lands on a frame at or before the target: drop what lies between,
+  // so the first frame heard is the target frame.
+  const float landed = blockPositionOfRingFrame(playPos.load(kRelaxed));
+  const int distance = positionToFrames(target - landed);
+  if (distance > 0 && distance < queued.load(kRelaxed)) {
+    moveBy(distance);
+    if (playing.load(kRelaxed)) resendQueuedAudio();
+  }
+}
+
+int Deck::takeJump() {
+  if (position.load(kRelaxed) == -1.0f || queued.load(kRelaxed) <= 0) {
+    pendingJump.store(0, kRelaxed);
+    return 0;
+  }
+  return pendingJump.exchange(0, kRelaxed);
+}
+
+void Deck::jumpWhilePlaying() {
+  int frames = takeJump();
+  if (frames == 0) return;
+  const int waiting = queued.load(kRelaxed);
+  if (frames >= 0) {
+    frames = std::min(frames, waiting);
+  } else {
+    // At most the decoded history behind the play position, less one frame.
+    const int limit = unfilled.load(kRelaxed) + waiting - (kRingFrames - 1);
+    if (limit >= 0) return;  // no history: nothing to jump back into
+    frames = std::max(frames, limit);
+  }
+  moveBy(frames);
+  resendQueuedAudio();
+}
+
+void Deck::jumpWhilePaused() {
+  int frames = takeJump();
+  if (frames == 0) return;
+  if (frames >= 0) {
+    frames = std::min(frames, queued.load(kRelaxed));
+  } else if (frames < unfilled.load(kRelaxed) + queued.load(kRelaxed) - (kRingFrames - 1)) {
+    // Further back than the ring remembers: send the decoder there.
+    const int from = playPos.load(kRelaxed);
+    const float here = blockPositionOfRingFrame(from);
+    float target = here + framesToPosition((from % kBlockFrames) + frames);
+    if (target < 0.0f) target = 0.0f;
+    decoder_input_seek_to_position(decoder_->decoder, target);
+    restartDecoding();
+    const float landed = blockPositionOfRingFrame(playPos.load(kRelaxed));
+    frames = positionToFrames(target - landed);
+    if (frames < 0 || frames > queued.load(kRelaxed)) frames = 0;
+  }
+  moveBy(frames);
+  const int now = playPos.load(kRelaxed);
+  position.store(blockPositionOfRingFrame(now), kRelaxed);
+  // A paused deck still lets the new place be heard for a moment, so dragging on
+  // the beat display scrubs.
+  if (queued.load(kRelaxed) > kBlockFrames) {
+    resendQueuedAudio(wrapRing(now + kBlockFrames));
+  } else {
+    resendQueuedAudio();
+  }
+}
+
+}  // namespace mixotron
