@@ -1,7 +1,7 @@
 #include "mixer/deck/deck.h"
 
 #include "mixer/deck/track_info_cache.h"
-#include "platform/mp3_decoder.h"
+#include "platform/decoder_handle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,16 +24,6 @@ int wrapRing(int frame) {
   return frame;
 }
 
-// Frame i of a mono block gets sample i on both channels. Runs from the last
-// sample back, so every sample is read before its place is overwritten.
-void widenMonoBlock(int16_t* block) {
-  for (int i = Deck::kBlockFrames - 1; i >= 0; --i) {
-    int16_t sample = block[i];
-    block[2 * i] = sample;
-    block[2 * i + 1] = sample;
-  }
-}
-
 }  // namespace
 
 using platform::decoder_decode;
@@ -42,15 +32,8 @@ using platform::decoder_input_open;
 using platform::decoder_input_seek_to_position;
 
 struct Deck::DecoderSlot {
-  platform::Mp3Decoder* decoder = nullptr;
-  platform::DecoderInputModule module{};
-
-  DecoderSlot() {
-    platform::decoder_new(&decoder);
-    platform::file_input_module_register(&module);
-    platform::decoder_input_module_register(decoder, &module);
-  }
-  ~DecoderSlot() { platform::decoder_delete(decoder); }
+  platform::DecoderHandle handle;
+  platform::Mp3Decoder* const decoder = handle.get();
 
   float streamPosition() const { return platform::decoder_status(decoder).position; }
   int lastBlockBytes() const {
@@ -83,6 +66,16 @@ float Deck::blockPosition(int block) const { return blockPositions_[block].load(
 
 float Deck::blockPositionOfRingFrame(int frame) const {
   return blockPosition(frame / kBlockFrames);
+}
+
+// Runs from the last sample back, so every sample is read before its place is
+// overwritten.
+void Deck::widenMonoBlock(int16_t* block) {
+  for (int i = kBlockFrames - 1; i >= 0; --i) {
+    const int16_t sample = block[i];
+    block[2 * i] = sample;
+    block[2 * i + 1] = sample;
+  }
 }
 
 // Positions are fractions of the track's exact length in frames, as the decoder

@@ -67,6 +67,10 @@ class Deck : public BeatAnalyzerOwner {
   int beatPhase() const;
   int nearestBeat(int offset) const;
 
+  // A block of 1152 mono samples becomes 1152 frames in place: frame i gets
+  // sample i on both channels.
+  static void widenMonoBlock(int16_t* block);
+
   // Engine thread: serve one request or decode one block.
   void engineStep();
 

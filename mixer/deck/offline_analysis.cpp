@@ -1,7 +1,8 @@
 #include "mixer/deck/offline_analysis.h"
 
 #include "mixer/deck/beat_analyzer.h"
-#include "platform/mp3_decoder.h"
+#include "mixer/deck/deck.h"
+#include "platform/decoder_handle.h"
 
 #include <array>
 #include <memory>
@@ -29,29 +30,15 @@ class AnalysisOwner : public BeatAnalyzerOwner {
   std::array<float, kRingBlocks> positions_{};
 };
 
-struct DecoderHandle {
-  platform::Mp3Decoder* decoder = nullptr;
-  DecoderHandle() {
-    platform::decoder_new(&decoder);
-    platform::DecoderInputModule module;
-    platform::file_input_module_register(&module);
-    platform::decoder_input_module_register(decoder, &module);
-  }
-  ~DecoderHandle() { platform::decoder_delete(decoder); }
-};
-
-void widenMono(int16_t* block) {
-  for (int i = kBlockFrames - 1; i >= 0; --i) block[2 * i + 1] = block[2 * i] = block[i];
-}
-
 }  // namespace
 
 OfflineAnalysis analyzeTrack(const std::string& path, const TrackInfo& start,
                              bool optimizedBeatDetection) {
   OfflineAnalysis result;
-  DecoderHandle handle;
-  platform::decoder_input_new(handle.decoder, path.c_str(), -1);
-  const int opened = platform::decoder_input_open(handle.decoder);
+  platform::DecoderHandle handle;
+  platform::Mp3Decoder* decoder = handle.get();
+  platform::decoder_input_new(decoder, path.c_str(), -1);
+  const int opened = platform::decoder_input_open(decoder);
   if (opened <= platform::kDecoderRefusedBound) {
     result.error = platform::decoder_result_text(opened);
     return result;
@@ -67,15 +54,15 @@ OfflineAnalysis analyzeTrack(const std::string& path, const TrackInfo& start,
   std::vector<int16_t> block(kBlockFrames * 2);
   long long blocks = 0;
   for (int slot = 0;; slot = (slot + 1) % kRingBlocks) {
-    owner.setBlockPosition(slot, platform::decoder_status(handle.decoder).position);
+    owner.setBlockPosition(slot, platform::decoder_status(decoder).position);
     int status;
     do {
-      status = platform::decoder_decode(handle.decoder, block.data());
+      status = platform::decoder_decode(decoder, block.data());
     } while (status == platform::kDecoderTryAgain);
     if (status != platform::kDecoderSuccess) break;
-    if (platform::decoder_output_buffer_info(handle.decoder).size ==
+    if (platform::decoder_output_buffer_info(decoder).size ==
         static_cast<uint32_t>(platform::kDecoderMonoBlockBytes)) {
-      widenMono(block.data());
+      Deck::widenMonoBlock(block.data());
     }
     analyzer->feed(block.data());
     ++blocks;

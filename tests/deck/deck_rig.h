@@ -3,7 +3,7 @@
 #include "mixer/deck/deck.h"
 #include "mixer/deck/track_info_cache.h"
 #include "mixer/output/virtual_clock_output.h"
-#include "platform/mp3_decoder.h"
+#include "platform/decoder_handle.h"
 
 #include <atomic>
 #include <filesystem>
@@ -99,11 +99,8 @@ class DeckRig {
 // widened to stereo: what a listener must hear.
 inline std::vector<int16_t> decodeWhole(const std::filesystem::path& path) {
   using namespace platform;
-  Mp3Decoder* decoder = nullptr;
-  decoder_new(&decoder);
-  DecoderInputModule module;
-  file_input_module_register(&module);
-  decoder_input_module_register(decoder, &module);
+  DecoderHandle handle;
+  Mp3Decoder* decoder = handle.get();
   decoder_input_new(decoder, path.c_str(), -1);
   std::vector<int16_t> all;
   if (decoder_input_open(decoder) > kDecoderRefusedBound) {
@@ -122,23 +119,16 @@ inline std::vector<int16_t> decodeWhole(const std::filesystem::path& path) {
       }
     }
   }
-  decoder_delete(decoder);
   return all;
 }
 
 // The length of a track in frames, as the decoder measures it.
 inline uint32_t trackFrames(const std::filesystem::path& path) {
   using namespace platform;
-  Mp3Decoder* decoder = nullptr;
-  decoder_new(&decoder);
-  DecoderInputModule module;
-  file_input_module_register(&module);
-  decoder_input_module_register(decoder, &module);
-  decoder_input_new(decoder, path.c_str(), -1);
-  decoder_input_open(decoder);
-  const uint32_t frames = decoder_input_info(decoder).frames;
-  decoder_delete(decoder);
-  return frames;
+  DecoderHandle handle;
+  decoder_input_new(handle.get(), path.c_str(), -1);
+  decoder_input_open(handle.get());
+  return decoder_input_info(handle.get()).frames;
 }
 
 // `count` frames of `frames` from frame `first` on.
