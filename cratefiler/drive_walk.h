@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cratefiler/music_database.h"
+
+namespace mixotron::cratefiler {
+
+// Where a scan has got to, reported once for every folder it opens.
+struct ScanProgress {
+  std::size_t filesFound = 0;  // MP3 files met so far, duplicates included
+  std::string_view folder;     // the folder being read, a full path ending with "/"
+};
+
+using ScanProgressListener = std::function<void(const ScanProgress&)>;
+
+struct ScanOutcome {
+  std::size_t filesFound = 0;
+  std::size_t entriesAdded = 0;  // files whose entry was not in the database yet
+  // Files whose path holds a line break: a line of the database cannot store them.
+  std::vector<std::string> unstorable;
+};
+
+// Adds one entry "<discPrefix><driveRoot><path>" for every MP3 file on the volume
+// whose paths begin with `driveRoot` (a mount point without its final "/", so ""
+// for the root volume). In each folder the files come first, then the sub-folders,
+// each in the order the file system lists them, sub-folders depth first; so of two
+// files whose entries differ only in letter case, the one met first stays.
+//
+// A file counts when its name ends with ".mp3" in any letter case and it is a
+// regular file (or a link to one). Names that begin with "." are hidden and left
+// out, files and folders alike. Links to folders are not followed, and a folder
+// where another volume is mounted is not entered, as a scan covers one volume. A
+// folder that cannot be read yields nothing, and the walk goes on.
+ScanOutcome walkDrive(MusicDatabase& database, std::string_view discPrefix,
+                      std::string_view driveRoot, const ScanProgressListener& progress = {});
+
+// True for "x.mp3", "Song.MP3": the test the walk applies to a file's name.
+bool hasMp3Extension(std::string_view name);
+
+}  // namespace mixotron::cratefiler

@@ -1,0 +1,16 @@
+// Cratefiler, the database maker: scans drives and CDs for MP3 files into
+// mp3DataBase.txt in the current folder, searches it and removes discs from it.
+#include <QApplication>
+
+#include "cratefiler/asker.h"
+#include "cratefiler/look.h"
+#include "cratefiler/program.h"
+#include "cratefiler/volumes.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  mixotron::cratefiler::applyClassicLook(application);
+  mixotron::cratefiler::SystemVolumes volumes;
+  mixotron::cratefiler::MessageBoxAsker asker;
+  return mixotron::cratefiler::runCratefiler(volumes, asker);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QGuiApplication>
+
+namespace mixotron::cratefiler {
+
+// Shows the hourglass while it lives; the cursor from before comes back however
+// the work ends.
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace mixotron::cratefiler
