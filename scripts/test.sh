@@ -19,6 +19,7 @@ ctest --test-dir "$top/build/test" --output-on-failure --no-tests=error -j "$(np
 # The threads of the engine share only atomic words: ThreadSanitizer must stay quiet.
 cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=thread -DMIXOTRON_BENCHMARKS=OFF >/dev/null
-cmake --build "$top/build/tsan" --target deck_tests
+cmake --build "$top/build/tsan" --target deck_tests sound_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$top/build/tsan" --output-on-failure --no-tests=error -R '^EngineThreadTest\.'
+  ctest --test-dir "$top/build/tsan" --output-on-failure --no-tests=error -j "$(nproc)" \
+        -R '^(EngineThreadTest|AudioEngine[A-Za-z]*Test|RealSoundDeviceTest|PcmDeviceTest|SoundBufferTest)\.'

@@ -62,6 +62,15 @@ class SoundOutput {
   virtual void rewindWriteIndex() = 0;
 
   int outstanding() const { return outstanding_; }
+  void setOutstanding(int frames) { outstanding_ = frames; }
+  int phase() const { return phase_; }
+  void setPhase(int phase) { phase_ = phase; }
+  // n = (phase + count * 4096) / step: the output frames a write of `count` deck
+  // frames produces.
+  int outputFramesFor(int count, int currentStep) const {
+    const int64_t input = static_cast<int64_t>(phase_) + static_cast<int64_t>(count) * kPitchUnit;
+    return static_cast<int>(input / currentStep);
+  }
 
  private:
   // Resampled frames go through this buffer, allocated once, in pieces.

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "common/settings.h"
+#include "mixer/deck/deck.h"
+#include "mixer/deck/engine_thread.h"
+#include "mixer/output/shared_wave_out.h"
+#include "platform/sound_device.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mixotron {
+
+class DeckHost;
+class TrackInfoCache;
+
+// The sound set-up: opens the devices of the configured hardware, gives each deck
+// its output, makes both decks, starts the outputs and the engine thread; its
+// destruction undoes all of it in the safe order.
+//
+// The hardware flags choose one of seven configurations, the first that matches:
+//   1  3D card, headphones:  four speakers; both decks' master on the pair at
+//                            depth s, their headphone sound on the other pair
+//   2  3D card, mixing table: deck 0 on the pair at depth s, deck 1 at -s
+//   3  direct, two cards:    deck 0 on card 0, deck 1 on card 1
+//   4  direct, one card:     both decks mixed by the program at half amplitude
+//   5  two cards, headphones: both decks on card 1, their headphone sound on card 2
+//   6  two cards, mixing table: deck 0 on card 1, deck 1 on card 2
+//   7  otherwise:            both decks on the one card
+// where s is +1 (front) when "Swap 3D output" is set, -1 (rear) when it is not.
+//
+// The host's levelAppliedWhileWriting() must answer settings.useWaveOut: the direct
+// outputs (3 and 4) take their level on the engine thread.
+class AudioEngine {
+ public:
+  // `fatalMessage` comes in empty. On failure it is set and construction stops
+  // where it is; the object is then only good for destruction.
+  AudioEngine(const Settings& settings, DeckHost& host, TrackInfoCache* cache,
+              std::string& fatalMessage);
+  // Stops the engine thread, destroys deck 0 then deck 1 (each stores what it
+  // learnt of its track and deletes its output), then releases the devices.
+  ~AudioEngine();
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
+
+  // The configuration (1..7) that `settings` choose.
+  static int configurationFor(const Settings& settings);
+
+  // Opens a sound device by identifier, or the default device for none: four
+  // speakers with a 3D card, else stereo. Null, with `fatalMessage` set, when it
+  // cannot be opened.
+  std::unique_ptr<platform::SoundDevice> openDirectSound(const std::optional<SoundDeviceId>& id);
+
+  int configuration() const { return configuration_; }
+  platform::SoundDevice* firstDevice() const { return firstDevice_.get(); }
+  platform::SoundDevice* secondDevice() const { return secondDevice_.get(); }
+  SharedWaveOut* sharedWaveOut() const { return sharedWaveOut_.get(); }
+  bool engineRunning() const { return engineThread_.running(); }
+
+  // Deck 0 (left) and deck 1 (right); null where construction stopped before them.
+  std::array<std::unique_ptr<Deck>, 2> decks;
+
+ private:
+  bool failed() const { return !fatalMessage_.empty(); }
+  void openDevices();
+  void createOutputs();
+  template <typename Output, typename... Args>
+  bool createOutput(int deck, Args&&... args);
+  void createDecks(DeckHost& host, TrackInfoCache* cache);
+  void startOutputs();
+  void startEngineThread();
+
+  const Settings settings_;  // a copy: openDirectSound may be called after construction
+  std::string& fatalMessage_;
+  const int configuration_;
+  std::unique_ptr<platform::SoundDevice> firstDevice_;
+  std::unique_ptr<platform::SoundDevice> secondDevice_;
+  std::unique_ptr<SharedWaveOut> sharedWaveOut_;
+  // Outputs made before construction stopped short of the decks that own them.
+  std::array<std::unique_ptr<SoundOutput>, 2> outputs_;
+  EngineThread engineThread_;
+};
+
+}  // namespace mixotron

@@ -1,0 +1,177 @@
+#include "platform/pcm_device.h"
+
+#include "platform/shared_samples.h"
+
+#include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <system_error>
+
+namespace mixotron::platform {
+
+namespace {
+
+// Asked of the device: 30 ms between the feeder and the speakers. Short, because
+// what the feeder has copied out of the ring can no longer be changed (a deck that
+// starts is heard that much later), yet long enough for a busy two-core machine.
+constexpr unsigned kLatencyMicroseconds = 30000;
+constexpr int kChannels = 2;
+
+using Clock = std::chrono::steady_clock;
+
+double framesSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count() * PcmDevice::kFrameRate;
+}
+
+}  // namespace
+
+std::unique_ptr<PcmDevice> PcmDevice::open(const std::string& name) {
+  snd_pcm_t* pcm = nullptr;
+  // Non-blocking: ALSA would otherwise wait, unbounded, for a busy card to free up.
+  if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    return nullptr;
+  }
+  std::unique_ptr<PcmDevice> device(new (std::nothrow) PcmDevice(pcm));
+  if (!device) {
+    snd_pcm_close(pcm);
+    return nullptr;
+  }
+  if (!device->configure()) return nullptr;
+  return device;
+}
+
+std::unique_ptr<PcmDevice> PcmDevice::openManualClock() {
+  return std::unique_ptr<PcmDevice>(new PcmDevice(nullptr));
+}
+
+bool PcmDevice::configure() {
+  if (snd_pcm_nonblock(pcm_, 0) < 0) return false;
+  if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels,
+                         kFrameRate, 1, kLatencyMicroseconds) < 0) {
+    return false;
+  }
+  snd_pcm_uframes_t buffer = 0;
+  snd_pcm_uframes_t period = 0;
+  if (snd_pcm_get_params(pcm_, &buffer, &period) < 0 || period == 0) return false;
+  bufferFrames_ = static_cast<int>(buffer);
+  periodFrames_ = static_cast<int>(period);
+  return true;
+}
+
+PcmDevice::~PcmDevice() {
+  state_.store(kStopping, std::memory_order_release);
+  state_.notify_all();
+  if (feeder_.joinable()) feeder_.join();
+  if (pcm_) {
+    snd_pcm_drop(pcm_);
+    snd_pcm_close(pcm_);
+  }
+}
+
+bool PcmDevice::prepare(const int16_t* ring, int frames) {
+  ring_ = ring;
+  ringFrames_ = frames;
+  if (!pcm_) return true;
+  try {
+    period_.assign(static_cast<size_t>(periodFrames_) * kChannels, 0);
+    feeder_ = std::thread([this] { feed(); });
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void PcmDevice::start() {
+  state_.store(kPlaying, std::memory_order_release);
+  state_.notify_all();
+}
+
+void PcmDevice::advance(int frames) {
+  playedFrames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_release);
+}
+
+void PcmDevice::raisePriority() {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // normal priority if refused
+}
+
+void PcmDevice::copyFromRing(uint64_t firstFrame, int frames) {
+  int at = static_cast<int>(firstFrame % static_cast<uint64_t>(ringFrames_));
+  for (int i = 0; i < frames; ++i) {
+    const int16_t* frame = ring_ + static_cast<ptrdiff_t>(at) * kChannels;
+    period_[2 * i] = loadSample(frame[0]);
+    period_[2 * i + 1] = loadSample(frame[1]);
+    if (++at == ringFrames_) at = 0;
+  }
+}
+
+// Blocks while the card's buffer is full. False when the device is gone for good.
+bool PcmDevice::writePeriod() {
+  const int16_t* data = period_.data();
+  int left = periodFrames_;
+  while (left > 0) {
+    snd_pcm_sframes_t done = snd_pcm_writei(pcm_, data, static_cast<snd_pcm_uframes_t>(left));
+    if (done < 0) {
+      // An underrun (the feeder was held up) or a suspend: pick up and go on.
+      if (snd_pcm_recover(pcm_, static_cast<int>(done), 1) < 0) return false;
+      continue;
+    }
+    data += done * kChannels;
+    left -= static_cast<int>(done);
+  }
+  return true;
+}
+
+void PcmDevice::publishPosition(uint64_t written, double elapsedFrames) {
+  uint64_t played = 0;
+  if (keepsOwnTime()) {
+    snd_pcm_sframes_t held = 0;
+    if (snd_pcm_delay(pcm_, &held) < 0) return;  // the last position stands
+    held = std::max<snd_pcm_sframes_t>(held, 0);
+    played = written > static_cast<uint64_t>(held) ? written - static_cast<uint64_t>(held) : 0;
+  } else {
+    played = static_cast<uint64_t>(elapsedFrames);
+  }
+  // The position only moves forward and never past what was written.
+  played = std::min(std::max(played, playedFrames()), written);
+  playedFrames_.store(played, std::memory_order_release);
+}
+
+void PcmDevice::feed() {
+  state_.wait(kIdle, std::memory_order_acquire);
+  if (state_.load(std::memory_order_acquire) != kPlaying) return;
+  raisePriority();
+  snd_pcm_prepare(pcm_);
+  const Clock::time_point start = Clock::now();
+  uint64_t written = 0;
+  while (state_.load(std::memory_order_acquire) == kPlaying) {
+    copyFromRing(written, periodFrames_);
+    if (!writePeriod()) break;
+    written += static_cast<uint64_t>(periodFrames_);
+    double elapsed = framesSince(start);
+    // A card holds at most its buffer beyond what real time let it play; in the
+    // first second, a device that took more has no clock of its own. (Later a
+    // card's clock may drift from the system's, so the test is not repeated.)
+    if (elapsed < kFrameRate && written > elapsed + bufferFrames_ + 2.0 * periodFrames_) {
+      keepsOwnTime_.store(false, std::memory_order_relaxed);
+    }
+    if (!keepsOwnTime()) {
+      // Stay one buffer ahead of the system clock, as a card's buffer would.
+      const double dueFrames = static_cast<double>(written) - bufferFrames_;
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(dueFrames / kFrameRate)));
+      elapsed = framesSince(start);
+    }
+    publishPosition(written, elapsed);
+  }
+}
+
+}  // namespace mixotron::platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _snd_pcm;
+
+namespace mixotron::platform {
+
+// A sound card reached directly through ALSA, playing a ring of 16-bit stereo
+// frames at 44100 Hz round and round, as a waveOut device played a ring through two
+// wave headers that were queued again and again. Our own feeder thread copies the
+// ring, a period at a time, into the device; the ring's owner writes into it while
+// it plays, and learns where the device is from playedFrames.
+//
+// Device n is ALSA's `plughw:n`, the system's chosen device is `default`. A device
+// opened with openManualClock has no ALSA behind it: whoever holds it moves its
+// clock with `advance`, so tests can be exact about time.
+class PcmDevice {
+ public:
+  static constexpr int kFrameRate = 44100;
+  static constexpr const char* kDefaultDeviceName = "default";
+  static std::string cardDeviceName(int number) { return "plughw:" + std::to_string(number); }
+
+  // Opens the device and sets it to 16-bit stereo at 44100 Hz. Null when the device
+  // is missing, busy or refuses the format. Never waits for a busy device.
+  static std::unique_ptr<PcmDevice> open(const std::string& name);
+  static std::unique_ptr<PcmDevice> openManualClock();
+  // Stops the feeder, drops what the device still holds and closes it.
+  ~PcmDevice();
+  PcmDevice(const PcmDevice&) = delete;
+  PcmDevice& operator=(const PcmDevice&) = delete;
+
+  // Binds the ring the device will play (`frames` stereo frames, owned by the
+  // caller, outliving the device) and gets the feeder thread ready. False when the
+  // thread cannot be had.
+  bool prepare(const int16_t* ring, int frames);
+  // Starts playing the ring from its first frame, endlessly.
+  void start();
+  // Frames the device has played since start: on a sound card, what was written
+  // less what the card still holds.
+  uint64_t playedFrames() const { return playedFrames_.load(std::memory_order_acquire); }
+  // Manual clock: `frames` more frames have been played.
+  void advance(int frames);
+  // False when the device took audio faster than it could play it (ALSA's null sink,
+  // which headless runs put behind a file capture): the feeder then paces it by the
+  // system clock, as a card would pace itself.
+  bool keepsOwnTime() const { return keepsOwnTime_.load(std::memory_order_relaxed); }
+
+ private:
+  enum State : int { kIdle, kPlaying, kStopping };
+
+  explicit PcmDevice(_snd_pcm* pcm) : pcm_(pcm) {}
+  bool configure();
+  void feed();
+  void raisePriority();
+  void copyFromRing(uint64_t firstFrame, int frames);
+  bool writePeriod();
+  void publishPosition(uint64_t written, double elapsedFrames);
+
+  _snd_pcm* pcm_ = nullptr;  // null for a manual-clock device
+  const int16_t* ring_ = nullptr;
+  int ringFrames_ = 0;
+  int periodFrames_ = 0;
+  int bufferFrames_ = 0;
+  std::vector<int16_t> period_;  // what the feeder hands the device at a time
+  std::atomic<int> state_{kIdle};
+  std::atomic<uint64_t> playedFrames_{0};
+  std::atomic<bool> keepsOwnTime_{true};
+  std::thread feeder_;
+};
+
+}  // namespace mixotron::platform

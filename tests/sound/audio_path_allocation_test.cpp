@@ -1,0 +1,131 @@
+// The audio path allocates nothing once playing: the SDL sound thread, the ALSA
+// feeder and the engine thread's calls of the outputs. This program replaces the
+// global operator new and C's malloc family with counting versions; while the
+// count is armed, every allocation on any thread of the process counts (and the
+// first one's call stack is kept, to say who it was).
+#include "mixer/output/audio_engine.h"
+#include "tests/deck/deck_rig.h"
+#include "tests/fixtures/fixture_path.h"
+#include "tests/sound/headless_sound.h"
+
+#include <execinfo.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* memory, size_t size);
+extern "C" void __libc_free(void* memory);
+
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<int> allocations{0};
+void* firstStack[32];
+std::atomic<int> firstStackDepth{0};
+
+void noteAllocation() {
+  if (!armed.load(std::memory_order_relaxed)) return;
+  if (allocations.fetch_add(1) == 0) {
+    // backtrace was run once before arming, so it does not allocate here.
+    firstStackDepth.store(backtrace(firstStack, 32));
+  }
+}
+
+}  // namespace
+
+extern "C" void* malloc(size_t size) {
+  noteAllocation();
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  noteAllocation();
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* memory, size_t size) {
+  noteAllocation();
+  return __libc_realloc(memory, size);
+}
+
+void* operator new(size_t size) {
+  noteAllocation();
+  if (void* memory = __libc_malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  noteAllocation();
+  return __libc_malloc(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* memory) noexcept { __libc_free(memory); }
+void operator delete[](void* memory) noexcept { __libc_free(memory); }
+void operator delete(void* memory, size_t) noexcept { __libc_free(memory); }
+void operator delete[](void* memory, size_t) noexcept { __libc_free(memory); }
+
+namespace mixotron {
+namespace {
+
+struct Family {
+  const char* name;
+  const char* settingsLines;
+};
+void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
+
+class AudioPathAllocationTest : public testing::HeadlessSoundTest,
+                                public ::testing::WithParamInterface<Family> {};
+
+// Both decks play through the configured devices while the user interface moves
+// the faders, the pitch and the cue level (each change makes a deck resend its
+// queued audio) and the decks decode, resample and write: nothing allocates.
+TEST_P(AudioPathAllocationTest, NothingAllocatesWhileTheDecksPlay) {
+  const std::filesystem::path file = tempDir() / "config" / "Mixotron" / "Mixotron.reg";
+  std::filesystem::create_directories(file.parent_path());
+  writeBytes(file, std::string("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n") +
+                       GetParam().settingsLines);
+  Settings settings;
+  std::string fatal;
+  ASSERT_TRUE(settings.load(fatal));
+  testing::RecordingHost host;
+  host.waveOut = settings.useWaveOut;
+  AudioEngine engine(settings, host, nullptr, fatal);
+  ASSERT_EQ(fatal, "");
+  for (auto& deck : engine.decks) {
+    deck->requestLoad(testing::fixturePath("beat_120bpm.mp3").string());
+  }
+  ASSERT_TRUE(testing::waitFor([&] {
+    return engine.decks[0]->queued.load() > 44100 && engine.decks[1]->queued.load() > 44100;
+  }));
+  for (auto& deck : engine.decks) deck->play();
+  testing::sleepSeconds(0.2);
+  void* warmUp[4];
+  backtrace(warmUp, 4);
+
+  armed = true;
+  for (int step = 0; step < 10; ++step) {
+    engine.decks[step % 2]->setVolume(100 + 10 * step);
+    engine.decks[step % 2]->setCueVolume(200 - 10 * step);
+    engine.decks[1]->setPitch(3900 + 40 * step);
+    testing::sleepSeconds(0.05);
+  }
+  armed = false;
+
+  EXPECT_EQ(allocations.load(), 0);
+  if (allocations.load() > 0) backtrace_symbols_fd(firstStack, firstStackDepth.load(), 2);
+  EXPECT_GT(engine.decks[0]->position.load(), 0.02f);  // it did play meanwhile
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, AudioPathAllocationTest,
+    ::testing::Values(Family{"SoundServerBuffers", ""},
+                      Family{"DirectCard", "\"Use DirectSound\"=dword:00000000\n"},
+                      Family{"FourSpeakers", "\"Use 3D card\"=dword:00000001\n"}),
+    [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mixotron
