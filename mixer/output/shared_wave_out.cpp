@@ -1,10 +1,9 @@
 #include "mixer/output/shared_wave_out.h"
 
-#include "mixer/output/sound_failure_messages.h"
+#include "mixer/output/pcm_ring.h"
 #include "platform/shared_samples.h"
 
 #include <algorithm>
-#include <new>
 
 namespace mixotron {
 
@@ -23,17 +22,7 @@ int distance(int from, int to) {
 
 SharedWaveOut::SharedWaveOut(std::unique_ptr<platform::PcmDevice> device,
                              std::string& fatalMessage) {
-  ring_.reset(new (std::nothrow) int16_t[static_cast<size_t>(kRingFrames) * 2]());
-  if (!ring_) {
-    fatalMessage = kNotEnoughMemoryMessage;
-    return;
-  }
-  if (!device) {
-    fatalMessage = kSoundCardUnavailableMessage;
-    return;
-  }
-  device_ = std::move(device);
-  if (!device_->prepare(ring_.get(), kRingFrames)) fatalMessage = kSoundDriverOutOfMemoryMessage;
+  attachPcmRing(std::move(device), kRingFrames, ring_, device_, fatalMessage);
 }
 
 SharedWaveOut::~SharedWaveOut() { device_.reset(); }

@@ -1,27 +1,16 @@
 #include "mixer/output/wave_out_device_output.h"
 
 #include "mixer/output/scaled_sample.h"
-#include "mixer/output/sound_failure_messages.h"
+#include "mixer/output/pcm_ring.h"
 #include "platform/shared_samples.h"
 
-#include <new>
 
 namespace mixotron {
 
 WaveOutDeviceOutput::WaveOutDeviceOutput(std::unique_ptr<platform::PcmDevice> device,
                                          std::string& fatalMessage)
     : SoundOutput(0) {
-  ring_.reset(new (std::nothrow) int16_t[static_cast<size_t>(kRingFrames) * 2]());
-  if (!ring_) {
-    fatalMessage = kNotEnoughMemoryMessage;
-    return;
-  }
-  if (!device) {
-    fatalMessage = kSoundCardUnavailableMessage;
-    return;
-  }
-  device_ = std::move(device);
-  if (!device_->prepare(ring_.get(), kRingFrames)) fatalMessage = kSoundDriverOutOfMemoryMessage;
+  attachPcmRing(std::move(device), kRingFrames, ring_, device_, fatalMessage);
 }
 
 WaveOutDeviceOutput::~WaveOutDeviceOutput() { device_.reset(); }
