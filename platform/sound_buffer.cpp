@@ -78,6 +78,14 @@ void SoundBuffer::setVolume(int hundredthsOfDecibel) {
 
 bool SoundBuffer::play() {
   if (device_.lost()) return false;
+  once_.store(false, std::memory_order_relaxed);
+  playing_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool SoundBuffer::playOnce() {
+  if (device_.lost()) return false;
+  once_.store(true, std::memory_order_relaxed);
   playing_.store(true, std::memory_order_release);
   return true;
 }
@@ -99,17 +107,25 @@ void SoundBuffer::addScaled(int32_t* mix, int mixChannels, int from, int count,
 void SoundBuffer::mixInto(int32_t* mix, int mixChannels, int count) {
   if (!playing_.load(std::memory_order_acquire)) return;
   unlocks_.load(std::memory_order_acquire);
+  const bool once = once_.load(std::memory_order_relaxed);
   const int from = static_cast<int>(cursors_.load(std::memory_order_relaxed) & 0xFFFFFFFFu);
   const int32_t gain = gain_.load(std::memory_order_relaxed);
+  const int beforeEnd = std::min(count, frames_ - from);
   if (gain != 0) {
-    const int beforeEnd = std::min(count, frames_ - from);
     addScaled(mix, mixChannels, from, beforeEnd, gain);
-    addScaled(mix + static_cast<ptrdiff_t>(beforeEnd) * mixChannels, mixChannels, 0,
-              count - beforeEnd, gain);
+    if (!once) {
+      addScaled(mix + static_cast<ptrdiff_t>(beforeEnd) * mixChannels, mixChannels, 0,
+                count - beforeEnd, gain);
+    }
   }
   // What was just taken is what plays next: the play cursor stands at its start.
   int to = from + count;
   if (to >= frames_) to -= frames_;
+  if (once && from + count >= frames_) {
+    // The end was reached: the buffer falls silent, ready to start again from 0.
+    playing_.store(false, std::memory_order_relaxed);
+    to = 0;
+  }
   cursors_.store(packCursors(from, to), std::memory_order_release);
 }
 

@@ -64,6 +64,10 @@ class SoundBuffer {
   int volume() const { return volume_.load(std::memory_order_relaxed); }
   // Starts the endless loop from the current cursors. False when the device is lost.
   bool play();
+  // Plays from the current cursors to the end of the buffer once and stops there,
+  // as a DirectSound buffer played without looping: the setup tool's test sound.
+  // False when the device is lost.
+  bool playOnce();
   bool playing() const { return playing_.load(std::memory_order_relaxed); }
 
  private:
@@ -90,6 +94,7 @@ class SoundBuffer {
   std::atomic<int32_t> gain_{kUnityGain};  // linear, 1 << 16 = full
   std::atomic<int> volume_{kFullVolume};
   std::atomic<bool> playing_{false};
+  std::atomic<bool> once_{false};  // stops at the end instead of looping
   // Bumped (release) by every unlock and read (acquire) before every mix, so what
   // the feeding thread wrote before an unlock is what the sound thread sees.
   std::atomic<uint32_t> unlocks_{0};

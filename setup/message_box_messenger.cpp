@@ -1,0 +1,12 @@
+#include "setup/message_box_messenger.h"
+
+namespace mixotron::setup {
+
+void MessageBoxMessenger::tell(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                               const QString& message) {
+  QMessageBox box(icon, caption, message, QMessageBox::Ok, parent);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace mixotron::setup

@@ -1,0 +1,112 @@
+#include "setup/setup_settings.h"
+
+namespace mixotron::setup {
+
+namespace {
+
+using platform::SettingsKey;
+using platform::SettingsValue;
+
+struct FlagField {
+  std::string_view name;
+  bool ConfigurationFlags::*flag;
+};
+
+// The designed order, for reading and for writing.
+constexpr std::array<FlagField, 7> kFlagFields = {{
+    {kOptimizedBeatDetectionValue, &ConfigurationFlags::optimizedBeatDetection},
+    {kUseDirectSoundValue, &ConfigurationFlags::useDirectSound},
+    {kUseDirectDrawValue, &ConfigurationFlags::useDirectDraw},
+    {kUse3DCardValue, &ConfigurationFlags::use3DCard},
+    {kUseTwoCardsValue, &ConfigurationFlags::useTwoCards},
+    {kUseMixTableValue, &ConfigurationFlags::useMixTable},
+    {kSwap3DOutputValue, &ConfigurationFlags::swap3DOutput},
+}};
+
+constexpr std::array<std::string_view, SetupSettings::kDeviceCount> kDeviceNames = {
+    kSoundCardGuidValue, kSoundCard1GuidValue, kSoundCard2GuidValue};
+
+std::string typeInWords(const SettingsValue& value) {
+  switch (value.type) {
+    case platform::kSettingsString: return "as text";
+    case platform::kSettingsDword: return "as a number";
+    case platform::kSettingsBinary: return "as binary data";
+    default: return "with the registry type " + std::to_string(value.type);
+  }
+}
+
+std::optional<std::string> flagProblem(const SettingsValue& value) {
+  if (value.asDword()) return std::nullopt;
+  std::string stored = value.type == platform::kSettingsDword
+                           ? "as a number of " + std::to_string(value.data.size()) + " bytes"
+                           : typeInWords(value);
+  return "is stored " + stored +
+         ", but it must be a 4-byte number (dword:00000000 or dword:00000001)";
+}
+
+std::optional<std::string> deviceProblem(const SettingsValue& value) {
+  const std::string expected =
+      ", but it must be the 16 bytes of a sound device's identifier (hex:...)";
+  if (value.type != platform::kSettingsBinary) return "is stored " + typeInWords(value) + expected;
+  if (value.data.size() > kSoundDeviceIdSize) {
+    return "holds " + std::to_string(value.data.size()) + " bytes" + expected;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SetupSettings::ReadError> SetupSettings::read(const SettingsKey& key,
+                                                            Stored& stored) {
+  stored = Stored{};
+  SettingsValue value;
+  for (const FlagField& field : kFlagFields) {
+    if (!key.query(field.name, value)) continue;
+    if (std::optional<std::string> problem = flagProblem(value)) {
+      return ReadError{std::string(field.name), std::move(*problem)};
+    }
+    stored.flags.*field.flag = *value.asDword() != 0;
+  }
+  for (int device = 0; device < kDeviceCount; ++device) {
+    if (!key.query(kDeviceNames[device], value)) continue;
+    if (std::optional<std::string> problem = deviceProblem(value)) {
+      return ReadError{std::string(kDeviceNames[device]), std::move(*problem)};
+    }
+    stored.devices[device] = std::move(value.data);
+  }
+  return std::nullopt;
+}
+
+void SetupSettings::write(SettingsKey& key, const ConfigurationFlags& flags,
+                          const std::array<ChosenDevice, kDeviceCount>& devices) {
+  for (const FlagField& field : kFlagFields) {
+    key.set(field.name, SettingsValue::dword(flags.*field.flag ? 1 : 0));
+  }
+  for (int device = 0; device < kDeviceCount; ++device) {
+    if (const ChosenDevice& id = devices[device]) {
+      key.set(kDeviceNames[device], SettingsValue::binary({id->begin(), id->end()}));
+    } else {
+      key.remove(kDeviceNames[device]);
+    }
+  }
+}
+
+std::string SetupSettings::readErrorMessage(const ReadError& error,
+                                            const std::filesystem::path& file) {
+  return "The value \"" + error.valueName + "\" in the settings file\n" + file.string() + "\n" +
+         error.problem +
+         ".\n\nMixotron Configuration stops here and leaves the file as it is. Correct or "
+         "delete that value, then start it again.";
+}
+
+std::string SetupSettings::unreadableFileMessage(const std::filesystem::path& file) {
+  return "The settings file\n" + file.string() +
+         "\ncannot be read.\n\nMixotron Configuration stops here and leaves the file as it is.";
+}
+
+std::string SetupSettings::writeErrorMessage(const std::filesystem::path& file) {
+  return "The configuration could not be saved: the settings file\n" + file.string() +
+         "\ncannot be written. The settings stored before stay as they were.";
+}
+
+}  // namespace mixotron::setup

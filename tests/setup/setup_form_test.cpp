@@ -1,0 +1,255 @@
+// The configuration window driven headless through its controls: what it shows
+// for the stored values, what the user's clicks change, and what closing writes.
+#include "setup/setup_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/settings_file.h"
+#include "setup/setup_program.h"
+#include "tests/setup/setup_window_support.h"
+
+namespace mixotron::setup {
+namespace {
+
+using platform::soundDeviceIdOf;
+using testing::hexData;
+
+const std::string kHeader = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n";
+
+class SetupFormTest : public testing::SetupWindowTest {
+ protected:
+  int checkedButton() {
+    for (int i = 0; i < 5; ++i) {
+      if (form().SpeedButtons[static_cast<size_t>(i)]->isChecked()) return i;
+    }
+    return -1;
+  }
+
+  // The stored value, or none.
+  std::optional<platform::SettingsValue> stored(std::string_view name) const {
+    std::optional<platform::SettingsKey> key =
+        platform::SettingsKey::open(settingsFile(), kSettingsKeyPath);
+    platform::SettingsValue value;
+    if (!key || !key->query(name, value)) return std::nullopt;
+    return value;
+  }
+  std::optional<uint32_t> storedFlag(std::string_view name) const {
+    std::optional<platform::SettingsValue> value = stored(name);
+    return value ? value->asDword() : std::nullopt;
+  }
+  static platform::SettingsValue idValue(const char* deviceName) {
+    const SoundDeviceId id = soundDeviceIdOf(deviceName);
+    return platform::SettingsValue::binary({id.begin(), id.end()});
+  }
+};
+
+TEST_F(SetupFormTest, WithNothingStoredOneNormalCardShowsAndClosingWritesTheDefaults) {
+  SetupForm& window = openForm();
+  ASSERT_EQ(window.startupError(), std::nullopt);
+  EXPECT_EQ(window.windowTitle(), "Mixotron Configuration");
+  EXPECT_EQ(checkedButton(), 0);
+  EXPECT_EQ(window.SpeedButtons[0]->toolTip(), "One normal sound card");
+  EXPECT_TRUE(shown(window.Panel1));
+  EXPECT_FALSE(shown(window.Panel2));
+  EXPECT_FALSE(shown(window.Panel3));
+  for (QComboBox* list : {window.ComboBox1, window.ComboBox2, window.ComboBox3, window.ComboBox4}) {
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(list->currentIndex(), 0);  // the default device
+  }
+  EXPECT_TRUE(messenger_.messages.empty());
+
+  closeForm();
+  EXPECT_EQ(storedSettings(), kHeader +
+                                  "\"Optimized beat detection\"=dword:00000001\n"
+                                  "\"Use DirectSound\"=dword:00000001\n"
+                                  "\"Use DirectDraw\"=dword:00000001\n"
+                                  "\"Use 3D card\"=dword:00000000\n"
+                                  "\"Use two cards\"=dword:00000000\n"
+                                  "\"Use mix table\"=dword:00000000\n"
+                                  "\"Swap 3D output\"=dword:00000000\n");
+}
+
+TEST_F(SetupFormTest, Stored3DCardAndMixTableSelectTheFourthConfiguration) {
+  storeSettings("\"Use 3D card\"=dword:00000001\n\"Use mix table\"=dword:00000001\n");
+  SetupForm& window = openForm();
+  EXPECT_EQ(checkedButton(), 3);
+  EXPECT_FALSE(shown(window.Panel1));
+  EXPECT_TRUE(shown(window.Panel2));
+  EXPECT_FALSE(shown(window.Panel3));
+  EXPECT_EQ(window.Label1->text(), "Left Channel = Rear output");
+  EXPECT_EQ(window.Label2->text(), "Right Channel = Front output");
+}
+
+TEST_F(SetupFormTest, SwappingTwiceRestoresCaptionsAndFlag) {
+  storeSettings("\"Use 3D card\"=dword:00000001\n");
+  SetupForm& window = openForm();
+  EXPECT_EQ(window.Label1->text(), "Main output = Rear output");
+  window.Button1->click();
+  EXPECT_EQ(window.Label1->text(), "Main output = Front output");
+  EXPECT_EQ(window.Label2->text(), "Headset output = Rear output");
+  EXPECT_TRUE(window.flags().swap3DOutput);
+  window.Button1->click();
+  EXPECT_EQ(window.Label1->text(), "Main output = Rear output");
+  EXPECT_EQ(window.Label2->text(), "Headset output = Front output");
+  EXPECT_FALSE(window.flags().swap3DOutput);
+  window.Button1->click();
+  closeForm();
+  EXPECT_EQ(storedFlag(kSwap3DOutputValue), 1u);
+  EXPECT_EQ(storedFlag(kUse3DCardValue), 1u);
+}
+
+// The one-card list and the 3D card's list are one value: a choice in either
+// moves the other, and closing stores that card.
+TEST_F(SetupFormTest, ChoosingInEitherOneCardListMovesTheOtherAndIsWritten) {
+  for (bool in3DList : {true, false}) {
+    storeSettings("\"Use 3D card\"=dword:00000001\n");
+    SetupForm& window = openForm();
+    QComboBox* chosen = in3DList ? window.ComboBox3 : window.ComboBox2;
+    QComboBox* other = in3DList ? window.ComboBox2 : window.ComboBox3;
+    choose(chosen, 2);
+    EXPECT_EQ(other->currentIndex(), 2);
+    closeForm();
+    EXPECT_EQ(stored(kSoundCardGuidValue), idValue("USB Audio")) << in3DList;
+  }
+}
+
+TEST_F(SetupFormTest, LeavingTwoCardsStillWritesBothCardValues) {
+  storeSettings("\"Use two cards\"=dword:00000001\n\"Sound card 1 GUID\"=" +
+                hexData(soundDeviceIdOf("USB Audio")) +
+                "\n\"Sound card 2 GUID\"=" + hexData(soundDeviceIdOf("HDMI")) + "\n");
+  SetupForm& window = openForm();
+  EXPECT_EQ(checkedButton(), 2);
+  EXPECT_EQ(window.Label3->text(), "Sound card for the Main output");
+  EXPECT_EQ(window.Label11->text(), "Sound card for the Headset output");
+  EXPECT_EQ(window.ComboBox1->currentIndex(), 2);
+  EXPECT_EQ(window.ComboBox4->currentIndex(), 3);
+  window.Button2->click();  // the main and headset cards change places
+  EXPECT_EQ(window.ComboBox1->currentIndex(), 3);
+  EXPECT_EQ(window.ComboBox4->currentIndex(), 2);
+
+  window.SpeedButtons[0]->click();
+  EXPECT_TRUE(shown(window.Panel1));
+  EXPECT_FALSE(shown(window.Panel3));
+  closeForm();
+  EXPECT_EQ(storedFlag(kUseTwoCardsValue), 0u);
+  EXPECT_EQ(stored(kSoundCard1GuidValue), idValue("HDMI"));
+  EXPECT_EQ(stored(kSoundCard2GuidValue), idValue("USB Audio"));
+  EXPECT_EQ(stored(kSoundCardGuidValue), std::nullopt);
+}
+
+// A card that was removed selects the default device, which deletes the value at
+// close; a card still present stays chosen.
+TEST_F(SetupFormTest, RemovedCardSelectsTheDefaultDeviceWhoseValueIsDeleted) {
+  storeSettings("\"Sound card GUID\"=" + hexData(soundDeviceIdOf("Removed Card")) +
+                "\n\"Sound card 2 GUID\"=" + hexData(soundDeviceIdOf("HDMI")) + "\n");
+  SetupForm& window = openForm();
+  EXPECT_EQ(window.ComboBox2->currentIndex(), 0);
+  EXPECT_EQ(window.ComboBox3->currentIndex(), 0);
+  EXPECT_EQ(window.ComboBox4->currentIndex(), 3);
+  closeForm();
+  EXPECT_EQ(stored(kSoundCardGuidValue), std::nullopt);
+  EXPECT_EQ(stored(kSoundCard2GuidValue), idValue("HDMI"));
+}
+
+// The box is shown, the first button is down, the panels follow the flags as
+// read, and closing at once gives the same flags back.
+TEST_F(SetupFormTest, InvalidStoredCombinationIsReportedAndWrittenBackUnchanged) {
+  struct Case {
+    std::string lines;
+    bool panel1, panel2, panel3;
+  };
+  const Case cases[] = {
+      {"\"Use 3D card\"=dword:00000001\n\"Use two cards\"=dword:00000001\n", false, true, true},
+      {"\"Use mix table\"=dword:00000001\n", true, false, false},
+  };
+  for (const Case& c : cases) {
+    messenger_.messages.clear();
+    storeSettings(c.lines);
+    SetupForm& window = openForm();
+    ASSERT_EQ(messenger_.messages.size(), 1u) << c.lines;
+    EXPECT_EQ(messenger_.messages[0].caption, "Registry Error");
+    EXPECT_EQ(messenger_.messages[0].text, "The actual configuration is invalid !");
+    EXPECT_EQ(messenger_.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(checkedButton(), 0);
+    EXPECT_EQ(shown(window.Panel1), c.panel1) << c.lines;
+    EXPECT_EQ(shown(window.Panel2), c.panel2) << c.lines;
+    EXPECT_EQ(shown(window.Panel3), c.panel3) << c.lines;
+    const ConfigurationFlags read = window.flags();
+    closeForm();
+    EXPECT_EQ(storedFlag(kUse3DCardValue), read.use3DCard ? 1u : 0u);
+    EXPECT_EQ(storedFlag(kUseTwoCardsValue), read.useTwoCards ? 1u : 0u);
+    EXPECT_EQ(storedFlag(kUseMixTableValue), read.useMixTable ? 1u : 0u);
+  }
+}
+
+TEST_F(SetupFormTest, ClickingAConfigurationAfterAnInvalidStartMakesTheFlagsValid) {
+  storeSettings("\"Use 3D card\"=dword:00000001\n\"Use two cards\"=dword:00000001\n");
+  SetupForm& window = openForm();
+  window.SpeedButtons[4]->click();
+  EXPECT_EQ(checkedButton(), 4);
+  EXPECT_FALSE(shown(window.Panel2));
+  EXPECT_TRUE(shown(window.Panel3));
+  EXPECT_EQ(window.Label3->text(), "Sound card for the Left channel");
+  EXPECT_TRUE(window.flags().validHardware());
+  EXPECT_TRUE(window.flags().useTwoCards && window.flags().useMixTable);
+}
+
+// A value the window cannot read ends the program before the window shows, with a
+// box that names the value, and the file stays exactly as it was.
+TEST_F(SetupFormTest, UnreadableValueEndsTheProgramWithoutWriting) {
+  const std::string cases[][2] = {
+      {"\"Use two cards\"=\"1\"\n", "Use two cards"},
+      {"\"Sound card GUID\"=dword:00000001\n", "Sound card GUID"},
+      {"\"Sound card 1 GUID\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11\n",
+       "Sound card 1 GUID"},
+  };
+  for (const auto& [lines, name] : cases) {
+    messenger_.messages.clear();
+    storeSettings("\"Use 3D card\"=dword:00000001\n" + lines);
+    const std::string before = storedSettings();
+    EXPECT_EQ(runSetup(testing::fakeCards(), settingsFile(), messenger_), 1) << name;
+    ASSERT_EQ(messenger_.messages.size(), 1u) << name;
+    EXPECT_EQ(messenger_.messages[0].caption, "Mixotron Configuration");
+    EXPECT_EQ(messenger_.messages[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(messenger_.messages[0].text.contains(QString::fromStdString("\"" + name + "\"")))
+        << messenger_.messages[0].text.toStdString();
+    EXPECT_EQ(storedSettings(), before) << name;
+  }
+}
+
+TEST_F(SetupFormTest, ProgramRunsUntilTheWindowIsClosedAndThenHasWritten) {
+  QTimer::singleShot(0, [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* form = qobject_cast<SetupForm*>(window)) {
+        form->SpeedButtons[1]->click();
+        form->close();
+      }
+    }
+  });
+  EXPECT_EQ(runSetup(testing::fakeCards(), settingsFile(), messenger_), 0);
+  EXPECT_EQ(storedFlag(kUse3DCardValue), 1u);
+  EXPECT_TRUE(messenger_.messages.empty());
+}
+
+// The settings folder went away under the window (here: a file took its place),
+// so nothing can be written: the user is told, and nothing breaks.
+TEST_F(SetupFormTest, FailedWriteAtCloseIsReported) {
+  openForm();
+  std::filesystem::remove_all(settingsFile().parent_path());
+  writeBytes(settingsFile().parent_path(), "not a folder");
+  closeForm();
+  ASSERT_EQ(messenger_.messages.size(), 1u);
+  EXPECT_EQ(messenger_.messages[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(messenger_.messages[0].text.contains("could not be saved"));
+  EXPECT_EQ(readBytes(settingsFile().parent_path()), "not a folder");
+}
+
+}  // namespace
+}  // namespace mixotron::setup
