@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 
+#include "common/forms/classic_look.h"
 #include "cratefiler/volumes.h"
 
 class QApplication;
@@ -25,7 +26,6 @@ QIcon toolPicture(ToolPicture picture);
 QIcon volumePicture(VolumeKind kind);
 QIcon programIcon();
 
-// Places a window in the middle of the screen it is on.
-void centreOnScreen(QWidget& window);
+using forms::centreOnScreen;
 
 }  // namespace mixotron::cratefiler

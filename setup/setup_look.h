@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/forms/classic_look.h"
+
 #include <QFont>
 #include <QIcon>
 
@@ -24,7 +26,6 @@ QIcon configurationPicture(int index);
 QIcon testPicture();
 QIcon programIcon();
 
-// Places a window in the middle of the screen it is on.
-void centreOnScreen(QWidget& window);
+using forms::centreOnScreen;
 
 }  // namespace mixotron::setup
