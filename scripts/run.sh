@@ -17,11 +17,13 @@ cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DMIXOTRON_TESTS=OFF -DMIXOTRON_BENCHMARKS=OFF >/dev/null
 cmake --build "$top/build/release"
 
-binary="$top/build/release/$program/$program"
+# The mixer is built in mixer/, the other two in folders of their own name.
+case "$program" in
+  mixotron) binary="$top/build/release/mixer/mixotron" ;;
+  *) binary="$top/build/release/$program/$program" ;;
+esac
 if [ ! -x "$binary" ]; then
-  echo "The $program program is not built yet: this version of Mixotron has only its" >&2
-  echo "shared foundation (settings, music database, track cache). Run the tests with" >&2
-  echo "'bash scripts/test.sh'." >&2
+  echo "The build did not produce $binary." >&2
   exit 1
 fi
 exec "$binary" "$@"

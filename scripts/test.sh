@@ -16,10 +16,11 @@ cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$top/build/test"
 ctest --test-dir "$top/build/test" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 
-# The threads of the engine share only atomic words: ThreadSanitizer must stay quiet.
+# The engine, sound-device and display threads share only atomic words:
+# ThreadSanitizer must stay quiet.
 cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=thread -DMIXOTRON_BENCHMARKS=OFF >/dev/null
-cmake --build "$top/build/tsan" --target deck_tests sound_tests
+cmake --build "$top/build/tsan" --target deck_tests sound_tests shell_logic_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir "$top/build/tsan" --output-on-failure --no-tests=error -j "$(nproc)" \
-        -R '^(EngineThreadTest|AudioEngine[A-Za-z]*Test|RealSoundDeviceTest|PcmDeviceTest|SoundBufferTest)\.'
+        -R '^(EngineThreadTest|DisplayTest|AudioEngine[A-Za-z]*Test|RealSoundDeviceTest|PcmDeviceTest|SoundBufferTest)\.'

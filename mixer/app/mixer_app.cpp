@@ -1,0 +1,77 @@
+#include "mixer/app/mixer_app.h"
+
+#include "mixer/app/main_window.h"
+#include "mixer/app/window_message_event.h"
+#include "mixer/app/window_messages.h"
+#include "mixer/deck/deck.h"
+#include "mixer/deck/track_info_cache.h"
+#include "mixer/output/audio_engine.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace mixotron {
+
+MixerApp::MixerApp(std::string& fatalMessage, Dialogs& dialogs)
+    : fatalMessage(fatalMessage), dialogs_(dialogs) {}
+
+// Whatever shutdown left (it always runs first) goes in the members' reverse order.
+MixerApp::~MixerApp() = default;
+
+Deck* MixerApp::deck(int index) const {
+  if (!audioEngine || index < 0 || index > 1) return nullptr;
+  return audioEngine->decks[static_cast<size_t>(index)].get();
+}
+
+bool MixerApp::deckPlaying(int index) const {
+  const Deck* d = deck(index);
+  return d && d->playing.load(std::memory_order_relaxed) != 0;
+}
+
+// ---- DeckHost: called on the engine thread ----
+
+void MixerApp::postDeckMessage(int message, int deckIndex) {
+  // The window exists from before the engine thread starts until after it ends.
+  if (!mainWindow) return;
+  QCoreApplication::postEvent(
+      mainWindow, new WindowMessageEvent(static_cast<QEvent::Type>(message), deckIndex));
+}
+
+void MixerApp::setDeckNotice(int deckIndex, int notice) {
+  if (deckIndex < 0 || deckIndex > 1) return;
+  deckNotice[static_cast<size_t>(deckIndex)].store(notice, std::memory_order_relaxed);
+}
+
+void MixerApp::setPitchChanged() { pitchChanged.store(true, std::memory_order_relaxed); }
+
+bool MixerApp::autoMix() const { return autoMixChecked.load(std::memory_order_relaxed); }
+
+bool MixerApp::autoBpm() const { return autoBpmChecked.load(std::memory_order_relaxed); }
+
+bool MixerApp::optimizedBeatDetection() const { return settings.optimizedBeatDetection; }
+
+bool MixerApp::levelAppliedWhileWriting() const { return settings.useWaveOut; }
+
+// ---- ScopeSource: called on the display thread ----
+
+// The display thread only draws while the display state says running, which the
+// user-interface thread writes (release) after the audio engine exists; the engine
+// outlives the display thread.
+void MixerApp::fillScopeSeries(int others[kScopeColumns], int active[kScopeColumns]) const {
+  const int current = activeDeck.load(std::memory_order_relaxed);
+  const Deck* activeOne = deck(current);
+  const Deck* otherOne = deck(1 - current);
+  if (otherOne) {
+    otherOne->waveSummary(others);
+  } else {
+    std::fill(others, others + kScopeColumns, 0);
+  }
+  if (activeOne) {
+    activeOne->waveSummary(active);
+  } else {
+    std::fill(active, active + kScopeColumns, 0);
+  }
+}
+
+}  // namespace mixotron

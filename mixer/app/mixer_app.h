@@ -1,0 +1,215 @@
+#pragma once
+
+#include "common/settings.h"
+#include "mixer/app/window_timers.h"
+#include "mixer/browser/track_entry.h"
+#include "mixer/deck/deck_host.h"
+#include "mixer/screen/display.h"
+#include "mixer/screen/pixel_rect.h"
+#include "mixer/screen/skin_image.h"
+
+#include <QCursor>
+#include <QFont>
+#include <QPen>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QEvent;
+class QPainter;
+class QRect;
+
+namespace mixotron {
+
+class AudioEngine;
+class Deck;
+class Dialogs;
+class MainWindow;
+class TrackInfoCache;
+
+// The mixer's application object: builds everything at start-up in a fixed order,
+// takes it apart at shutdown, receives every event of the main window and owns
+// the skin, fonts, cursors and the entries loaded on the decks.
+//
+// Threads: everything here runs on the user-interface thread, except the DeckHost
+// operations (engine thread) and fillScopeSeries (display thread); the fields they
+// touch are atomic.
+//
+// The operations of the browser, the pointer, the keyboard, the mixing table and
+// the automatic mix are virtual hooks that do nothing yet: their own parts of the
+// program fill them in.
+class MixerApp : public DeckHost, public ScopeSource {
+ public:
+  // `fatalMessage` outlives the object: the entry shows it after the object is gone.
+  MixerApp(std::string& fatalMessage, Dialogs& dialogs);
+  ~MixerApp() override;
+  MixerApp(const MixerApp&) = delete;
+  MixerApp& operator=(const MixerApp&) = delete;
+
+  // ---- shell ----
+  // Start-up; 0, or -1 when a step stored the fatal message (the window is then
+  // not to be shown).
+  int onCreate(MainWindow* window);
+  // Shutdown; skips what does not exist, so it is safe after a failed start-up.
+  void onDestroy();
+  // The main window's event dispatch; false hands the event to the default
+  // handling.
+  bool onMessage(QEvent* event);
+  // The window is gone (after a confirmed close): shutdown, then end the loop.
+  void onWindowDestroyed();
+  // Runs the event loop until quitRequested, offering every key press of the main
+  // window to onKeyDown first.
+  void runMessageLoop();
+  void onActivateApp(bool active);
+  // True to close, false to keep the program (the quit confirmation).
+  bool confirmClose();
+  void onTimer(int timerId);
+  // WM_ERASEBKGND: behind the browser, the beat display's place on the button face.
+  bool onEraseBackground(QPainter& painter);
+  // WM_PAINT: the window's picture in `update`, from its three sources.
+  void onPaint(QPainter& painter, const QRect& update);
+
+  // ---- deck panel ----
+  void selectDeck(int deck);
+  void refreshDecks();
+  void drawTimes(int deck);
+  void drawTitle(int deck);
+  void drawPlatter(int deck);
+  void drawPitch(int deck, int pitch);
+  void refreshPitch(int deck);
+  void drawVolumePad();
+  // Repaints a rectangle of the deck panel (panel coordinates) on screen.
+  void invalidatePanel(const PixelRect& rect);
+
+  // ---- views ----
+  void switchView(int newView);
+
+  // ---- hooks of the browser, pointer, keyboard, mixing table, automatic mix ----
+  virtual void onMouseDown(bool left, int x, int y);
+  virtual void onMouseMove(int x, int y);
+  virtual void onMouseUp(int x, int y);
+  virtual bool onKeyDown(int virtualKey);
+  virtual void onJoystickMove(int buttons, int x, int y);
+  virtual void onJoystickButton(int buttons);
+  virtual void startMix(int deck);
+  virtual void mixStep();
+  virtual void createBrowserControls();
+  virtual void destroyBrowserControls();
+  virtual void browserSetView(int newView);
+  virtual void loadNextFromPlaylist(int deck);
+  virtual void addToHistory(int deck);
+  virtual void captureJoystick();
+  virtual void releaseJoystick();
+
+  // ---- DeckHost (engine thread) ----
+  void postDeckMessage(int message, int deckIndex) override;
+  void setDeckNotice(int deckIndex, int notice) override;
+  void setPitchChanged() override;
+  bool autoMix() const override;
+  bool autoBpm() const override;
+  bool optimizedBeatDetection() const override;
+  bool levelAppliedWhileWriting() const override;
+
+  // ---- ScopeSource (display thread) ----
+  void fillScopeSeries(int others[kScopeColumns], int active[kScopeColumns]) const override;
+
+  // Deck 0 or 1 of the audio engine; null before it exists or after it is gone.
+  Deck* deck(int index) const;
+  bool deckPlaying(int index) const;
+
+  // ---- process-wide state ----
+  // The program instance and the window's device context have no counterpart: Qt
+  // has one application object, and draws on a window only in its paint event, so
+  // what was drawn on the window directly is asked for as a repaint instead.
+  std::string& fatalMessage;
+  MainWindow* mainWindow = nullptr;
+  Settings settings;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<TrackInfoCache> trackInfoCache;
+  std::unique_ptr<AudioEngine> audioEngine;
+  bool quitRequested = false;
+  bool rebarAvailable = false;
+
+  // ---- fields ----
+  // (The Browser object joins them with the browser panel.)
+  std::array<TrackEntryPtr, 2> deckEntries;
+  std::atomic<bool> pitchChanged{false};
+  std::array<std::atomic<int>, 2> deckNotice{NOTICE_EMPTY, NOTICE_EMPTY};
+  std::optional<QFont> fontSmall;
+  std::optional<QFont> fontMedium;
+  std::optional<QFont> fontLarge;
+  std::optional<QFont> frameOldFont;
+  std::optional<QCursor> cursorBeforeDrag;
+  std::optional<QCursor> cursorDropOne;
+  std::optional<QCursor> cursorNoDropOne;
+  std::optional<QCursor> cursorDropMany;
+  std::optional<QCursor> cursorNoDropMany;
+  std::optional<QCursor> cursorScratch;
+  int mixTimerActive = 0;
+  int view = 1;
+  bool appActive = false;
+  std::array<PixelPoint, 2> pitchMarkPos{};
+  std::array<PixelPoint, 2> platterHand{PixelPoint{73, 73}, PixelPoint{73, 73}};
+  int scratchDeck = -1;
+  bool padDragging = false;
+  int pitchDragDeck = -1;
+  int scratchLastX = 0;
+  int cueLevel = 256;
+  std::array<int, 2> deckLevel{256, 256};
+  bool searchTyping = false;
+  int mixTick = 0;
+  int mixDeck = 0;
+  int pressedButton = -1;
+  std::unique_ptr<SkinImage> frame;
+  std::unique_ptr<SkinImage> topImage;
+  std::unique_ptr<SkinImage> topPressedImage;
+  std::array<std::unique_ptr<SkinImage>, 2> panelImage;
+  std::array<std::unique_ptr<SkinImage>, 2> pressedImage;
+  std::unique_ptr<SkinImage> pitchMarker;
+  std::unique_ptr<SkinImage> pitchMarkerMask;
+  std::unique_ptr<SkinImage> padMarker;
+  std::unique_ptr<SkinImage> padMarkerMask;
+  std::optional<QPen> frameOldPen;
+  std::array<int, 2> historyTimer{0, 0};
+  PixelPoint joyMin{0, 0};
+  std::array<int, 2> joyLevel{128, 128};
+  PixelPoint joyRange{1, 1};
+  bool joystickCaptured = false;
+  std::atomic<int> activeDeck{0};
+
+  // The browser's "Auto Mix" and "Auto BPM" check boxes, which the deck engine
+  // reads; they move to the browser panel when it exists.
+  std::atomic<bool> autoMixChecked{false};
+  std::atomic<bool> autoBpmChecked{true};
+
+  WindowTimers timers;
+
+ protected:
+  Dialogs& dialogs() { return dialogs_; }
+
+ private:
+  bool failed() const { return !fatalMessage.empty(); }
+  bool createDisplay();
+  bool showStartupPicture();
+  bool loadSkin();
+  void loadCursors();
+  void createFonts();
+  void prepareFrame();
+  void releaseSkin();
+  void restoreFrame();
+  void killTimers();
+  void dispatchMouse(QEvent* event);
+  void dispatchPosted(QEvent* event);
+  void paintWindow(const QRect& update);
+  bool skinLoaded() const;
+
+  Dialogs& dialogs_;
+  // The view the browser shows; starts at 0 so that the first switch treats the
+  // beat display as left and leaves the display paused.
+  int browserView_ = 0;
+};
+
+}  // namespace mixotron
