@@ -2,6 +2,7 @@
 // `find ROOT -iname '*.mp3' | wc -l` over the same tree in the same run, and
 // filling the results grid (Refresh) over a database of a million entries.
 // Prints figures; asserts nothing.
+#include "bench/temporary_folder.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using mixotron::cratefiler::MusicDatabase;
 using Clock = std::chrono::steady_clock;
+using mixotron::bench::TemporaryFolder;
 
 constexpr int kArtists = 100;
 constexpr int kAlbumsPerArtist = 49;  // with the artists' folders, 5,000 folders
@@ -50,23 +52,6 @@ double bestOf(int repeats, const std::function<void()>& work) {
   return best;
 }
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "mixotron-cratefiler-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void touch(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -107,7 +92,7 @@ long findCount(const fs::path& root) {
 
 int runScanBenchmark() {
   std::printf("Drive scan of a generated collection beside find\n");
-  TemporaryFolder folder;
+  TemporaryFolder folder("mixotron-cratefiler-bench");
   if (folder.path().empty()) return 1;
   const fs::path drive = folder.path() / "drive";
   makeTree(drive);
@@ -152,7 +137,7 @@ std::string databaseText() {
 
 int runRefreshBenchmark() {
   std::printf("Refresh of the results grid over %zu entries\n", kDatabaseEntries);
-  TemporaryFolder folder;
+  TemporaryFolder folder("mixotron-cratefiler-bench");
   if (folder.path().empty()) return 1;
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path());

@@ -2,6 +2,7 @@
 // index, each time the DJ presses Enter; a collection of a million files must
 // still answer at once. This measures that search beside grep on the same file,
 // and what the database maker pays to open, save and change a database that size.
+#include "bench/temporary_folder.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,24 +40,6 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "mixotron-mask-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Works in `folder` and returns to the previous current directory afterwards: the
 // database maker finds its file through the current directory.
@@ -251,7 +234,7 @@ int runMaskMatchBenchmark() {
     std::printf("  grep was not found; the comparison cannot run\n");
     return 1;
   }
-  TemporaryFolder folder;
+  TemporaryFolder folder("mixotron-mask-bench");
   if (folder.path().empty()) {
     std::printf("  cannot create a temporary folder\n");
     return 1;
