@@ -57,6 +57,28 @@ inline constexpr int BITMAP_PITCH_MARKER_MASK = 152;
 inline constexpr int BITMAP_PAD_MARKER = 161;
 inline constexpr int BITMAP_PAD_MARKER_MASK = 162;
 
+// The browser's pictures. The button pictures sit on a flat key colour, the colour
+// of their bottom-left pixel, which the mixer replaces by the button face; no other
+// pixel has that colour.
+inline constexpr int BITMAP_FROM_FOLDER = 139;     // 20x20, tree from the selected folder
+inline constexpr int BITMAP_FROM_DESKTOP = 140;    // 20x20, tree from the desktop
+inline constexpr int BITMAP_RANDOMIZE = 143;       // 20x20, shuffle the playlist
+inline constexpr int BITMAP_REMOVE_PLAYED = 144;   // 20x20, remove the tracks already played
+inline constexpr int BITMAP_LOAD_PLAYLIST = 145;   // 20x20, load a playlist
+inline constexpr int BITMAP_SAVE_PLAYLIST = 146;   // 20x20, save a playlist
+inline constexpr int BITMAP_SEARCH = 148;          // 105x27, spectacles and "Search"
+inline constexpr int kButtonBitmaps[] = {BITMAP_FROM_FOLDER,   BITMAP_FROM_DESKTOP,
+                                         BITMAP_RANDOMIZE,     BITMAP_REMOVE_PLAYED,
+                                         BITMAP_LOAD_PLAYLIST, BITMAP_SAVE_PLAYLIST,
+                                         BITMAP_SEARCH};
+// Four 16x16 track icons side by side (known, new, played, playlist file); pure
+// blue is see-through and appears only around the icons.
+inline constexpr int BITMAP_TRACK_ICONS = 142;
+inline constexpr int TRACK_ICON_SIZE = 16;
+inline constexpr int TRACK_ICON_COUNT = 4;
+inline constexpr unsigned TRACK_ICON_SEE_THROUGH = 0x0000FF;  // RGB(0, 0, 255)
+inline constexpr int BITMAP_HELP = 160;            // 719x225, the help picture
+
 inline constexpr int CURSOR_DROP_ONE = 154;
 inline constexpr int CURSOR_DROP_MANY = 155;
 inline constexpr int CURSOR_NO_DROP_ONE = 156;
@@ -81,6 +103,15 @@ inline constexpr BitmapPicture kBitmaps[] = {
     {BITMAP_PITCH_MARKER_MASK, 16, 16, ":/skin/bitmap/152.png"},
     {BITMAP_PAD_MARKER, 11, 11, ":/skin/bitmap/161.png"},
     {BITMAP_PAD_MARKER_MASK, 11, 11, ":/skin/bitmap/162.png"},
+    {BITMAP_FROM_FOLDER, 20, 20, ":/skin/bitmap/139.png"},
+    {BITMAP_FROM_DESKTOP, 20, 20, ":/skin/bitmap/140.png"},
+    {BITMAP_TRACK_ICONS, 64, 16, ":/skin/bitmap/142.png"},
+    {BITMAP_RANDOMIZE, 20, 20, ":/skin/bitmap/143.png"},
+    {BITMAP_REMOVE_PLAYED, 20, 20, ":/skin/bitmap/144.png"},
+    {BITMAP_LOAD_PLAYLIST, 20, 20, ":/skin/bitmap/145.png"},
+    {BITMAP_SAVE_PLAYLIST, 20, 20, ":/skin/bitmap/146.png"},
+    {BITMAP_SEARCH, 105, 27, ":/skin/bitmap/148.png"},
+    {BITMAP_HELP, 719, 225, ":/skin/bitmap/160.png"},
 };
 
 // Hot spots: the arrow tip for the two drop cursors, the middle of the forbidding

@@ -77,8 +77,6 @@ void paintFrame(QPainter& p) {
 
 // ---- the view keys ----
 
-void paintViewGlyph(QPainter& p, int view, QPointF c, bool lit);
-
 void paintViewKey(QPainter& p, int view, bool pressed) {
   const Box& box = kViewIcons[view];
   const QRectF key(box.left + 2, kKeyTopRow, box.width() - 4, kKeyBottomRow - kKeyTopRow);
@@ -131,6 +129,8 @@ void paintViewKey(QPainter& p, int view, bool pressed) {
   p.drawEllipse(lamp, 2.0, 2.0);
   p.restore();
 }
+
+}  // namespace
 
 // Draws the picture of a view about `c`, within roughly 30x20 pixels.
 void paintViewGlyph(QPainter& p, int view, QPointF c, bool lit) {
@@ -278,6 +278,8 @@ void paintViewGlyph(QPainter& p, int view, QPointF c, bool lit) {
   }
   p.restore();
 }
+
+namespace {
 
 // ---- logo and window keys ----
 

@@ -146,6 +146,49 @@ QImage smallPictureSheet(const QList<QPair<QString, QImage>>& pictures) {
   return sheet;
 }
 
+// The browser's button pictures on two button faces (a classic grey and a light
+// modern one) and the track icons on the lists' grey, white and selection colours,
+// at 1:1 and enlarged, as the mixer shows them after its recolouring.
+QImage browserPictureSheet(const QImage& trackIcons) {
+  const QColor faces[2] = {QColor(192, 192, 192), QColor(239, 239, 239)};
+  const QColor lists[3] = {QColor(192, 192, 192), QColor(255, 255, 255), QColor(0, 0, 128)};
+  QImage sheet(780, 420, QImage::Format_RGB32);
+  sheet.fill(QColor(40, 40, 48));
+  QPainter p(&sheet);
+  for (int row = 0; row < 2; ++row) {
+    int x = 8;
+    for (const int id : skin::kButtonBitmaps) {
+      QImage picture = drawButtonBitmap(id);
+      const QRgb key = picture.pixel(0, picture.height() - 1);
+      for (int y = 0; y < picture.height(); ++y) {
+        for (int px = 0; px < picture.width(); ++px) {
+          if (picture.pixel(px, y) == key) picture.setPixel(px, y, faces[row].rgb());
+        }
+      }
+      const int zoom = picture.width() > 40 ? 2 : 4;
+      const int top = 8 + row * 130;
+      p.drawImage(x, top, picture);
+      p.drawImage(x, top + 34, picture.scaled(picture.width() * zoom, picture.height() * zoom));
+      x += picture.width() * zoom + 8;
+    }
+  }
+  QImage icons = trackIcons.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < icons.height(); ++y) {
+    for (int x = 0; x < icons.width(); ++x) {
+      if ((icons.pixel(x, y) & 0xFFFFFF) == 0x0000FF) icons.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    const QRect area(8 + i * 250, 270, 240, 140);
+    p.fillRect(area, lists[i]);
+    p.drawImage(area.left() + 4, area.top() + 4, icons);
+    p.drawImage(area.left() + 4, area.top() + 8 + 16,
+                icons.scaled(icons.width() * 2, icons.height() * 2));
+    p.drawImage(area.left() + 4, area.top() + 60, icons.scaled(icons.width() * 3, icons.height() * 3));
+  }
+  return sheet;
+}
+
 // What the mixer's screen looks like with some markers placed: a check of how the
 // pieces fit, for the eye only.
 QImage composedScreen(const QImage& top, const QImage& panel, const QImage& pitchMarker,
@@ -217,6 +260,27 @@ QImage composedScreen(const QImage& top, const QImage& panel, const QImage& pitc
                                                                  : QStringLiteral("-6.0%"));
   }
   return screen;
+}
+
+// The screen in the help view, as the mixer composes it: the upper half with the
+// help key pressed, the browser's area on the button face and the help picture in
+// its place with its thin sunken edge.
+QImage helpScreen(const QImage& screen, const QImage& strip, const QImage& help) {
+  QImage shown = screen.copy();
+  QPainter p(&shown);
+  const Box& key = kViewIcons[5];
+  p.drawImage(QPoint(key.left, key.top), strip, QRect(key.left, key.top, key.width(), key.height()));
+  p.fillRect(QRect(kBeatDisplay.left, kBeatDisplay.top, kBeatDisplay.width(), kBeatDisplay.height()),
+             QColor(239, 239, 239));
+  const QRect place(40, 54, 719, 225);
+  p.setPen(QColor(160, 160, 160));
+  p.drawLine(place.left() - 1, place.top() - 1, place.right(), place.top() - 1);
+  p.drawLine(place.left() - 1, place.top() - 1, place.left() - 1, place.bottom());
+  p.setPen(QColor(255, 255, 255));
+  p.drawLine(place.left() - 1, place.bottom() + 1, place.right() + 1, place.bottom() + 1);
+  p.drawLine(place.right() + 1, place.top() - 1, place.right() + 1, place.bottom() + 1);
+  p.drawImage(place.topLeft(), help);
+  return shown;
 }
 
 // Every place the mixer hit-tests or draws into, outlined over the screen.
@@ -322,6 +386,14 @@ int main(int argc, char** argv) {
   writePng(out, QStringLiteral("bitmap/%1.png").arg(skin::BITMAP_PAD_MARKER), padMarker);
   writePng(out, QStringLiteral("bitmap/%1.png").arg(skin::BITMAP_PAD_MARKER_MASK), padMask);
 
+  for (const int id : skin::kButtonBitmaps) {
+    writePng(out, QStringLiteral("bitmap/%1.png").arg(id), drawButtonBitmap(id));
+  }
+  const QImage trackIcons = drawTrackIcons();
+  writePng(out, QStringLiteral("bitmap/%1.png").arg(skin::BITMAP_TRACK_ICONS), trackIcons);
+  const QImage help = drawHelpPicture();
+  writeFile(out, QStringLiteral("bitmap/%1.png").arg(skin::BITMAP_HELP), pngBytes(help));
+
   for (const skin::CursorPicture& cursor : skin::kCursors) {
     writePng(out, QStringLiteral("cursor/%1.png").arg(cursor.id), drawCursor(cursor.id));
   }
@@ -332,6 +404,13 @@ int main(int argc, char** argv) {
 
   if (!out.previewFolder.isEmpty()) {
     writePreview(out, QStringLiteral("small_pictures"), smallPictureSheet(out.smallPictures));
+    writePreview(out, QStringLiteral("help"), help);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const QImage part = help.copy((quarter % 2) * 360, (quarter / 2) * 112, 360, 113);
+      writePreview(out, QStringLiteral("zoom_help_%1").arg(quarter),
+                   part.scaled(part.width() * 3, part.height() * 3));
+    }
+    writePreview(out, QStringLiteral("browser_pictures"), browserPictureSheet(trackIcons));
     // The pictures as the mixer shows them, after the trip through 5-5-5.
     const QImage shownTop = decodeRaw555(encodeRaw555(top), 800, 300);
     for (int active = 0; active < 2; ++active) {
@@ -341,6 +420,9 @@ int main(int argc, char** argv) {
       writePreview(out, QStringLiteral("screen_deck%1_active").arg(active), screen);
       if (active != 0) continue;
       writePreview(out, QStringLiteral("places"), placesMap(screen));
+      const QImage shownStrip =
+          decodeRaw555(encodeRaw555(pressedStrip(top, drawUpperHalf(true))), 800, 50);
+      writePreview(out, QStringLiteral("screen_help"), helpScreen(screen, shownStrip, help));
       // Everything pressed at once: the pressed strip and the pressed columns
       // pasted over the normal pictures, as the mixer pastes them one at a time.
       QImage pressed = screen.copy();

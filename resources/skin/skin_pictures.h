@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QPointF>
+
+class QPainter;
 
 // Every picture of the mixer's skin, drawn from code. Each function returns a
 // 32-bit picture; the generator turns them into the mixer's formats.
@@ -31,5 +35,25 @@ QImage drawCursor(int id);
 
 // The program icon at a size in pixels.
 QImage drawProgramIcon(int size);
+
+// The picture of view 0..5 as its toolbar key shows it, about 34x20 pixels around
+// `centre`; `lit` gives the selected view's colours.
+void paintViewGlyph(QPainter& painter, int view, QPointF centre, bool lit);
+
+// A button picture of the browser by bitmap id (skin::kButtonBitmaps): the drawing
+// on a flat key colour that fills the edge and the bottom-left pixel and that no
+// pixel of the drawing has, so the mixer can swap it for the button face.
+QImage drawButtonBitmap(int id);
+// The key colour of the button pictures.
+QColor buttonKeyColour();
+
+// One track icon (0 known, 1 new, 2 played, 3 playlist file), 16x16 on transparent.
+QImage drawTrackIcon(int index);
+// The four track icons side by side, 64x16, on pure blue.
+QImage drawTrackIcons();
+
+// The help picture, 719x225: views, keys, mouse actions, mixing table and the
+// browser's buttons.
+QImage drawHelpPicture();
 
 }  // namespace mixotron::skinart

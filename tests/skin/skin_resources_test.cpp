@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "resources/skin/raw555.h"
 #include "resources/skin/skin_layout.h"
@@ -214,6 +216,154 @@ TEST(SkinResources, CursorsAreMonochromeWithTheirHotSpotOnTheShape) {
   }
   for (const IconPicture& icon : kIcons) {
     EXPECT_EQ(pngPicture(icon.path).size(), QSize(icon.size, icon.size)) << icon.path;
+  }
+}
+
+TEST(SkinResources, EveryBitmapHasItsListedSize) {
+  for (const BitmapPicture& picture : kBitmaps) {
+    SCOPED_TRACE(picture.id);
+    const QImage image = pngPicture(picture.path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(picture.width, picture.height));
+  }
+}
+
+// The sizes of the regions of `colour` in the area that do not touch its edge,
+// neighbours counted across sides only.
+std::vector<int> enclosedRegions(const QImage& image, QRect area, QRgb colour) {
+  std::vector<bool> seen(static_cast<size_t>(area.width() * area.height()), false);
+  auto index = [&](QPoint at) {
+    return static_cast<size_t>((at.y() - area.top()) * area.width() + (at.x() - area.left()));
+  };
+  auto matches = [&](QPoint at) {
+    return area.contains(at) && (image.pixel(at) & 0xFFFFFF) == colour && !seen[index(at)];
+  };
+  std::vector<int> sizes;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (!matches({x, y})) continue;
+      int size = 0;
+      bool touchesEdge = false;
+      std::vector<QPoint> pending{{x, y}};
+      seen[index({x, y})] = true;
+      while (!pending.empty()) {
+        const QPoint at = pending.back();
+        pending.pop_back();
+        ++size;
+        touchesEdge = touchesEdge || at.x() == area.left() || at.x() == area.right() ||
+                      at.y() == area.top() || at.y() == area.bottom();
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          if (matches(at + step)) {
+            seen[index(at + step)] = true;
+            pending.push_back(at + step);
+          }
+        }
+      }
+      if (!touchesEdge) sizes.push_back(size);
+    }
+  }
+  return sizes;
+}
+
+// A speck of the key colour inside a drawing is a drawn pixel that the mixer would
+// punch out; larger enclosed regions are background seen through the drawing.
+const int kLargestSpeck = 3;
+
+int specks(const QImage& image, QRect area, QRgb colour) {
+  const std::vector<int> regions = enclosedRegions(image, area, colour);
+  return int(std::count_if(regions.begin(), regions.end(),
+                           [](int size) { return size <= kLargestSpeck; }));
+}
+
+// The mixer swaps every pixel of the bottom-left colour for the button face, so
+// that colour must be the background alone: it runs all round the edge (where the
+// button draws its own bevel), no speck of it stands inside the drawing, and the
+// drawing covers a good part of the button.
+TEST(SkinResources, ButtonBitmapsHaveTheirKeyColourAsBackgroundOnly) {
+  for (const int id : kButtonBitmaps) {
+    SCOPED_TRACE(id);
+    const BitmapPicture* format = findBitmap(id);
+    ASSERT_NE(format, nullptr);
+    const QImage image = pngPicture(format->path);
+    ASSERT_EQ(image.size(), QSize(format->width, format->height));
+    const QRgb key = image.pixel(0, image.height() - 1) & 0xFFFFFF;
+    const QRect all = image.rect();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const bool onEdge = x == 0 || y == 0 || x == all.right() || y == all.bottom();
+        const bool isKey = (image.pixel(x, y) & 0xFFFFFF) == key;
+        if (onEdge) {
+          EXPECT_TRUE(isKey) << "edge at " << x << "," << y;
+        }
+        if (!isKey) ++drawn;
+      }
+    }
+    EXPECT_EQ(specks(image, all, key), 0);
+    EXPECT_GT(drawn, image.width() * image.height() / 4);
+  }
+}
+
+// The lists see through pure blue only around each icon; each icon shows a
+// picture of its own.
+TEST(SkinResources, TrackIconsAreSeenThroughOnlyAroundTheirShapes) {
+  const BitmapPicture* format = findBitmap(BITMAP_TRACK_ICONS);
+  ASSERT_NE(format, nullptr);
+  const QImage strip = pngPicture(format->path).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(strip.size(), QSize(TRACK_ICON_SIZE * TRACK_ICON_COUNT, TRACK_ICON_SIZE));
+  std::vector<QImage> icons;
+  for (int i = 0; i < TRACK_ICON_COUNT; ++i) {
+    SCOPED_TRACE(i);
+    const QRect cell(i * TRACK_ICON_SIZE, 0, TRACK_ICON_SIZE, TRACK_ICON_SIZE);
+    EXPECT_EQ(strip.pixel(cell.topLeft()) & 0xFFFFFF, TRACK_ICON_SEE_THROUGH);
+    EXPECT_TRUE(enclosedRegions(strip, cell, TRACK_ICON_SEE_THROUGH).empty());
+    int shown = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        if ((strip.pixel(x, y) & 0xFFFFFF) != TRACK_ICON_SEE_THROUGH) ++shown;
+      }
+    }
+    EXPECT_GT(shown, TRACK_ICON_SIZE * TRACK_ICON_SIZE / 3);
+    icons.push_back(strip.copy(cell));
+  }
+  for (int a = 0; a < TRACK_ICON_COUNT; ++a) {
+    for (int b = a + 1; b < TRACK_ICON_COUNT; ++b) {
+      EXPECT_GT(differingPixels(icons[a], {0, 0}, icons[b], {0, 0}, icons[a].size()), 30)
+          << a << " and " << b;
+    }
+  }
+}
+
+// True when the drawn pixels of a button picture (inside the button's bevel, key
+// colour left out) stand somewhere in the picture.
+bool showsButton(const QImage& picture, const QImage& button) {
+  const QRgb key = button.pixel(0, button.height() - 1);
+  const QRect inside = button.rect().adjusted(2, 2, -2, -2);
+  for (int top = 0; top + button.height() <= picture.height(); ++top) {
+    for (int left = 0; left + button.width() <= picture.width(); ++left) {
+      bool same = true;
+      for (int y = inside.top(); same && y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); same && x <= inside.right(); ++x) {
+          const QRgb pixel = button.pixel(x, y);
+          same = pixel == key || pixel == picture.pixel(left + x, top + y);
+        }
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// The help picture explains the browser's buttons with their own pictures.
+TEST(SkinResources, HelpPictureShowsTheBrowserButtons) {
+  const BitmapPicture* format = findBitmap(BITMAP_HELP);
+  ASSERT_NE(format, nullptr);
+  const QImage help = pngPicture(format->path).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(help.size(), QSize(format->width, format->height));
+  for (const int id : {BITMAP_FROM_DESKTOP, BITMAP_FROM_FOLDER, BITMAP_RANDOMIZE,
+                       BITMAP_REMOVE_PLAYED, BITMAP_LOAD_PLAYLIST, BITMAP_SAVE_PLAYLIST}) {
+    const QImage button = pngPicture(findBitmap(id)->path).convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(showsButton(help, button)) << id;
   }
 }
 
