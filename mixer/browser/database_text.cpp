@@ -1,0 +1,182 @@
+#include "mixer/browser/database_text.h"
+
+#include "common/music_database_line.h"
+#include "mixer/browser/track_order.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace mixotron {
+
+namespace {
+
+constexpr int kTitleColumn = 0;
+constexpr int kArtistColumn = 1;
+constexpr int kDiscColumn = 2;
+constexpr int kFolderColumn = 3;
+constexpr int kColumnBits = 7;
+constexpr int kReversedKey = 8;
+
+// Reads the whole regular file at `path` into `bytes`. A folder, a device or a
+// file that cannot be read gives false.
+bool readRegularFile(const std::string& path, std::vector<char>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // Sized from the file, with room for the closing zero byte, so a large database
+  // arrives in one allocation; a file that grows meanwhile is still read to its end.
+  bytes.resize(static_cast<size_t>(status.st_size) + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + (size_t{1} << 16));
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ::close(fd);
+      bytes.resize(filled);
+      return got == 0;
+    }
+    filled += static_cast<size_t>(got);
+  }
+}
+
+// Turns every CR and LF into a zero byte and answers how many CRs there were.
+int endLinesWithZeros(char* bytes, size_t size) {
+  int crCount = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const char byte = bytes[i];
+    crCount += byte == '\r';
+    if (byte == '\r' || byte == '\n') bytes[i] = '\0';
+  }
+  return crCount;
+}
+
+// Lines are tested in blocks of about this many bytes (a few dozen lines).
+constexpr size_t kBlockBytes = 2048;
+
+// The zero byte that ends the line `at` stands in; the text ends with one.
+const char* endOfLine(const char* at) { return at + std::strlen(at); }
+
+const char* skipZeros(const char* at, const char* end) {
+  while (at < end && *at == '\0') ++at;
+  return at;
+}
+
+// Appends the lines of [from, to) that MaskMatch accepts, in file order. The first
+// line is tested even when it is empty (the text starts with a line break); after
+// it, runs of zero bytes are passed over as the empty lines they are.
+void collectMatchingLines(const char* from, const char* to, std::string_view upperMask,
+                          std::vector<std::string_view>& matches) {
+  const char* line = from;
+  while (line < to) {
+    const char* lineEnd = endOfLine(line);
+    const std::string_view text(line, size_t(lineEnd - line));
+    if (MaskMatch(text, upperMask)) matches.push_back(text);
+    line = skipZeros(lineEnd, to);
+  }
+}
+
+}  // namespace
+
+DatabaseLineFields splitDatabaseLine(std::string_view line) {
+  const DiscAndPath parts = splitDiscAndPath(line);
+  DatabaseLineFields fields;
+  fields.disc = parts.disc;
+  fields.path = parts.path;
+  const size_t slash = parts.path.rfind('/');
+  if (slash == std::string_view::npos) {
+    fields.fileName = parts.path;
+  } else {
+    fields.folder = parts.path.substr(0, slash);
+    fields.fileName = parts.path.substr(slash + 1);
+  }
+  return fields;
+}
+
+std::string databaseCellText(std::string_view line, int column) {
+  const DatabaseLineFields fields = splitDatabaseLine(line);
+  switch (column) {
+    case kTitleColumn:
+      return parseTrackName(fields.fileName).title;
+    case kArtistColumn:
+      return parseTrackName(fields.fileName).artist;
+    case kDiscColumn:
+      return std::string(fields.disc);
+    case kFolderColumn:
+      return std::string(fields.folder);
+    default:
+      return {};
+  }
+}
+
+int compareDatabaseLines(std::string_view first, std::string_view second, int key) {
+  const int column = key & kColumnBits;
+  const int order =
+      compareTextsIgnoringCase(databaseCellText(first, column), databaseCellText(second, column));
+  return key >= kReversedKey ? -order : order;
+}
+
+TrackEntryPtr databaseLineEntry(std::string_view line) {
+  const DatabaseLineFields fields = splitDatabaseLine(line);
+  TrackName name = parseTrackName(fields.fileName);
+  auto entry = std::make_unique<TrackEntry>();
+  entry->artist = std::move(name.artist);
+  entry->title = std::move(name.title);
+  entry->path = std::string(fields.path);
+  return entry;
+}
+
+bool DatabaseText::load(const std::string& path) {
+  release();
+  std::vector<char> bytes;
+  if (!readRegularFile(path, bytes)) return false;
+  lineCount_ = endLinesWithZeros(bytes.data(), bytes.size());
+  // One zero byte after the text: the last line ends like all the others.
+  bytes.push_back('\0');
+  text_ = std::move(bytes);
+  loaded_ = true;
+  return true;
+}
+
+std::vector<std::string_view> DatabaseText::search(std::string_view upperMask) const {
+  std::vector<std::string_view> matches;
+  // No line holds a zero byte, so such a mask finds nothing; the blocks below rely
+  // on it.
+  if (!loaded_ || text_.size() <= 1 || upperMask.find('\0') != std::string_view::npos) {
+    return matches;
+  }
+  // Room for every line: pages of it that a search does not fill are never touched.
+  matches.reserve(static_cast<size_t>(lineCount_) + 1);
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size() - 1;  // the final zero byte is no text
+  // A mask cannot reach over the zero bytes between lines, so a block of lines
+  // where MaskMatch finds it nowhere holds no matching line and is passed over in
+  // one scan; only the blocks with a hit are tested line by line.
+  const char* block = begin;
+  while (block < end) {
+    const char* blockEnd = endOfLine(block + std::min(kBlockBytes, size_t(end - block)));
+    if (MaskMatch(std::string_view(block, size_t(blockEnd - block)), upperMask)) {
+      collectMatchingLines(block, blockEnd, upperMask, matches);
+    }
+    block = skipZeros(blockEnd, end);
+  }
+  std::reverse(matches.begin(), matches.end());
+  return matches;
+}
+
+void DatabaseText::release() {
+  text_ = std::vector<char>();
+  lineCount_ = 0;
+  loaded_ = false;
+}
+
+}  // namespace mixotron

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "mixer/browser/track_entry.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace mixotron {
+
+// Told about every change of a TrackList, so that a view over it can follow: the
+// "about to" calls come before the change, the others after it.
+class TrackListObserver {
+ public:
+  virtual ~TrackListObserver() = default;
+  virtual void aboutToInsert(size_t first, size_t count) = 0;
+  virtual void inserted() = 0;
+  virtual void aboutToRemove(size_t first, size_t count) = 0;
+  virtual void removed() = 0;
+  virtual void aboutToReorder() = 0;
+  virtual void reordered() = 0;
+  virtual void iconsChanged(size_t first, size_t last) = 0;
+};
+
+// One report-style list of the browser (file list, playlist, history): items in
+// order, each owning its TrackEntry and showing one of the track icons. The list
+// widgets only show it; every rule of the lists works on this.
+class TrackList {
+ public:
+  // A negative result puts the first entry before the second.
+  using Compare = std::function<int(const TrackEntry&, const TrackEntry&)>;
+
+  TrackList() = default;
+  TrackList(const TrackList&) = delete;
+  TrackList& operator=(const TrackList&) = delete;
+
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  TrackEntry& entry(size_t index) const { return *items_[index].entry; }
+  int icon(size_t index) const { return items_[index].icon; }
+
+  // Inserts at `index`, or after the last item when `index` is negative or beyond
+  // the end; returns the index used. The list owns the entry from now on.
+  size_t insert(long index, TrackEntryPtr entry, int icon);
+  // Removes the item and hands its entry over.
+  TrackEntryPtr take(size_t index);
+  // Removes the item and frees its entry.
+  void remove(size_t index);
+  // Removes every item, freeing the entries from the last to the first.
+  void clear();
+  void setIcon(size_t index, int icon);
+  // Sorts with a merge sort, which stays well-defined whatever `compare` answers
+  // (the random answers of a shuffle, tempos that compare equal within 0.01).
+  void sort(const Compare& compare);
+
+  void setObserver(TrackListObserver* observer) { observer_ = observer; }
+
+ private:
+  struct Item {
+    TrackEntryPtr entry;
+    int icon = ICON_NEW;
+  };
+
+  std::vector<Item> items_;
+  TrackListObserver* observer_ = nullptr;
+};
+
+}  // namespace mixotron
