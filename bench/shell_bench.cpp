@@ -41,12 +41,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kScopeRefreshes = 2000;
 constexpr int kPanelRefreshes = 500;
 
-// No one is there to answer: every box gets its default.
+// No one is there to answer: every box gets its default, every file dialog is
+// cancelled.
 class SilentDialogs : public mixotron::Dialogs {
  public:
   QMessageBox::StandardButton messageBox(const mixotron::MessageBoxRequest&) override {
     return QMessageBox::Ok;
   }
+  QString fileName(const mixotron::FileDialogRequest&) override { return QString(); }
 };
 
 // The mixer writes its settings, lock and history under these; a temporary

@@ -16,7 +16,7 @@
 #include "cratefiler/look.h"
 #include "cratefiler/main_form.h"
 #include "cratefiler/texts.h"
-#include "cratefiler/wait_cursor.h"
+#include "common/forms/wait_cursor.h"
 
 namespace mixotron::cratefiler {
 

@@ -20,7 +20,7 @@
 #include "cratefiler/look.h"
 #include "cratefiler/search_rows.h"
 #include "cratefiler/texts.h"
-#include "cratefiler/wait_cursor.h"
+#include "common/forms/wait_cursor.h"
 
 namespace mixotron::cratefiler {
 

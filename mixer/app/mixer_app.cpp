@@ -3,6 +3,7 @@
 #include "mixer/app/main_window.h"
 #include "mixer/app/window_message_event.h"
 #include "mixer/app/window_messages.h"
+#include "mixer/browser/browser.h"
 #include "mixer/deck/deck.h"
 #include "mixer/deck/track_info_cache.h"
 #include "mixer/output/audio_engine.h"
@@ -14,7 +15,7 @@
 namespace mixotron {
 
 MixerApp::MixerApp(std::string& fatalMessage, Dialogs& dialogs)
-    : fatalMessage(fatalMessage), dialogs_(dialogs) {}
+    : fatalMessage(fatalMessage), browser(std::make_unique<Browser>(*this)), dialogs_(dialogs) {}
 
 // Whatever shutdown left (it always runs first) goes in the members' reverse order.
 MixerApp::~MixerApp() = default;
@@ -45,9 +46,9 @@ void MixerApp::setDeckNotice(int deckIndex, int notice) {
 
 void MixerApp::setPitchChanged() { pitchChanged.store(true, std::memory_order_relaxed); }
 
-bool MixerApp::autoMix() const { return autoMixChecked.load(std::memory_order_relaxed); }
+bool MixerApp::autoMix() const { return Browser::autoMix.load(std::memory_order_relaxed); }
 
-bool MixerApp::autoBpm() const { return autoBpmChecked.load(std::memory_order_relaxed); }
+bool MixerApp::autoBpm() const { return Browser::autoBpm.load(std::memory_order_relaxed); }
 
 bool MixerApp::optimizedBeatDetection() const { return settings.optimizedBeatDetection; }
 

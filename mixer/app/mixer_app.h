@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/settings.h"
+#include "mixer/app/dialogs.h"
 #include "mixer/app/window_timers.h"
 #include "mixer/browser/track_entry.h"
 #include "mixer/deck/deck_host.h"
@@ -25,6 +26,7 @@ class QRect;
 namespace mixotron {
 
 class AudioEngine;
+class Browser;
 class Deck;
 class Dialogs;
 class MainWindow;
@@ -38,9 +40,10 @@ class TrackInfoCache;
 // operations (engine thread) and fillScopeSeries (display thread); the fields they
 // touch are atomic.
 //
-// The operations of the browser, the pointer, the keyboard, the mixing table and
-// the automatic mix are virtual hooks that do nothing yet: their own parts of the
-// program fill them in.
+// The operations of the pointer, the keyboard, the mixing table and the automatic
+// mix are virtual hooks that do nothing yet: their own parts of the program fill
+// them in. The browser's are virtual too, so that the shell's tests can stand in
+// for the panel.
 class MixerApp : public DeckHost, public ScopeSource {
  public:
   // `fatalMessage` outlives the object: the entry shows it after the object is gone.
@@ -84,8 +87,13 @@ class MixerApp : public DeckHost, public ScopeSource {
   // Repaints a rectangle of the deck panel (panel coordinates) on screen.
   void invalidatePanel(const PixelRect& rect);
 
-  // ---- views ----
+  // ---- views and deck operations ----
   void switchView(int newView);
+  // Loads a copy of `entry` onto the deck: the deck becomes the active one, its
+  // history timer starts again, and view 1 gives way to the beat display.
+  void loadTrack(int deckIndex, const TrackEntry& entry);
+  // A file dialog owned by the window (the browser's playlist buttons).
+  QString fileDialog(const FileDialogRequest& request);
 
   // ---- hooks of the browser, pointer, keyboard, mixing table, automatic mix ----
   virtual void onMouseDown(bool left, int x, int y);
@@ -96,6 +104,7 @@ class MixerApp : public DeckHost, public ScopeSource {
   virtual void onJoystickButton(int buttons);
   virtual void startMix(int deck);
   virtual void mixStep();
+  virtual void mixNow();
   virtual void createBrowserControls();
   virtual void destroyBrowserControls();
   virtual void browserSetView(int newView);
@@ -134,7 +143,7 @@ class MixerApp : public DeckHost, public ScopeSource {
   bool rebarAvailable = false;
 
   // ---- fields ----
-  // (The Browser object joins them with the browser panel.)
+  std::unique_ptr<Browser> browser;
   std::array<TrackEntryPtr, 2> deckEntries;
   std::atomic<bool> pitchChanged{false};
   std::array<std::atomic<int>, 2> deckNotice{NOTICE_EMPTY, NOTICE_EMPTY};
@@ -180,11 +189,6 @@ class MixerApp : public DeckHost, public ScopeSource {
   bool joystickCaptured = false;
   std::atomic<int> activeDeck{0};
 
-  // The browser's "Auto Mix" and "Auto BPM" check boxes, which the deck engine
-  // reads; they move to the browser panel when it exists.
-  std::atomic<bool> autoMixChecked{false};
-  std::atomic<bool> autoBpmChecked{true};
-
   WindowTimers timers;
 
  protected:
@@ -207,9 +211,6 @@ class MixerApp : public DeckHost, public ScopeSource {
   bool skinLoaded() const;
 
   Dialogs& dialogs_;
-  // The view the browser shows; starts at 0 so that the first switch treats the
-  // beat display as left and leaves the display paused.
-  int browserView_ = 0;
 };
 
 }  // namespace mixotron

@@ -13,6 +13,14 @@ QMessageBox::StandardButton ScriptedDialogs::messageBox(const MessageBoxRequest&
   return answer;
 }
 
+QString ScriptedDialogs::fileName(const FileDialogRequest& request) {
+  fileRequests.push_back(request);
+  if (fileNames.empty()) return QString();
+  QString name = fileNames.front();
+  fileNames.pop_front();
+  return name;
+}
+
 void RecordingMixer::createBrowserControls() {
   record("createBrowserControls", {});
   if (onBrowserControls) onBrowserControls(*this);

@@ -12,13 +12,17 @@
 
 namespace mixotron::testing {
 
-// The message boxes the mixer asked for, answered from a script (OK when the
-// script is empty).
+// The message boxes and file dialogs the mixer asked for, answered from a script
+// (OK, or cancelled, when the script is empty).
 class ScriptedDialogs : public Dialogs {
  public:
   QMessageBox::StandardButton messageBox(const MessageBoxRequest& request) override;
+  // Answers with the next of `fileNames` (cancelled when there is none left).
+  QString fileName(const FileDialogRequest& request) override;
 
   std::vector<MessageBoxRequest> asked;
+  std::vector<FileDialogRequest> fileRequests;
+  std::deque<QString> fileNames;
   std::deque<QMessageBox::StandardButton> answers;
   // Runs as each box is asked for.
   std::function<void(const MessageBoxRequest&)> onAsk;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
-namespace mixotron::cratefiler {
+namespace mixotron {
 
 // Shows the hourglass while it lives; the cursor from before comes back however
 // the work ends.
@@ -14,4 +15,4 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-}  // namespace mixotron::cratefiler
+}  // namespace mixotron

@@ -1,0 +1,175 @@
+// Browser: the folder tree over our namespace, and the file list of the folder
+// selected in it.
+#include "mixer/browser/browser.h"
+
+#include "mixer/app/mixer_app.h"
+#include "mixer/browser/browser_list_view.h"
+#include "mixer/browser/folder_listing.h"
+#include "mixer/browser/folder_tree_item.h"
+#include "mixer/browser/track_list_model.h"
+#include "mixer/browser/track_order.h"
+#include "common/text_compare.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace mixotron {
+
+namespace {
+
+enum class FolderKind { Desktop, Home, FileSystemRoot, Volume, Folder };
+
+FolderKind kindOf(const ShellNamespace& shell, const ItemIdList& absolute) {
+  const std::optional<std::vector<std::string>> components = pidlComponents(absolute);
+  if (!components || components->empty()) return FolderKind::Desktop;
+  if (components->size() > 1) return FolderKind::Folder;
+  const std::string& location = components->front();
+  if (location == "/") return FolderKind::FileSystemRoot;
+  if (location == shell.homeFolder()) return FolderKind::Home;
+  return FolderKind::Volume;
+}
+
+QIcon folderIcon(FolderKind kind) {
+  QStyle* style = QApplication::style();
+  switch (kind) {
+    case FolderKind::Desktop:
+      return style->standardIcon(QStyle::SP_DesktopIcon);
+    case FolderKind::Home:
+      return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case FolderKind::FileSystemRoot:
+      return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case FolderKind::Volume:
+      return style->standardIcon(QStyle::SP_DriveCDIcon);
+    case FolderKind::Folder:
+      break;
+  }
+  // Closed, and open while selected.
+  QIcon icon = style->standardIcon(QStyle::SP_DirClosedIcon);
+  const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
+  for (const QSize& size : open.availableSizes()) icon.addPixmap(open.pixmap(size), QIcon::Selected);
+  return icon;
+}
+
+// Siblings stand in the tree's own alphabetical order.
+int sortedPlace(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text) {
+  const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+  const QByteArray name = text.toUtf8();
+  int place = count;
+  for (int i = 0; i < count; ++i) {
+    const QTreeWidgetItem* sibling = parent ? parent->child(i) : tree->topLevelItem(i);
+    const QByteArray other = sibling->text(0).toUtf8();
+    if (compareIgnoringCase(std::string_view(name.constData(), static_cast<size_t>(name.size())),
+                            std::string_view(other.constData(), static_cast<size_t>(other.size()))) < 0) {
+      place = i;
+      break;
+    }
+  }
+  return place;
+}
+
+}  // namespace
+
+// The saved root, or the desktop when the saved folder is gone (a removed drive, a
+// renamed folder) or the saved list is damaged.
+void Browser::fillTreeFromRoot() {
+  std::optional<ItemIdList>& root = app_.settings.initialFolder;
+  if (!root || !pidlComponents(*root)) root = ShellNamespace::desktop();
+  const PidlParts parts = pidlSplit(&*root);
+  if (insertFolderItem(nullptr, parts.parent, parts.last)) return;
+  root = ShellNamespace::desktop();
+  insertFolderItem(nullptr, ShellNamespace::desktop(), pidlCopy(&*root));
+}
+
+bool Browser::insertFolderItem(QTreeWidgetItem* parent, const ItemIdList& parentAbsolute,
+                               ItemIdList relative) {
+  const ShellItemAttributes attributes = shell_.attributesOf(parentAbsolute, relative);
+  if (!attributes.fileSystem && !attributes.fileSystemAncestor) return false;
+  const QString text = QString::fromUtf8(shell_.displayName(parentAbsolute, relative));
+  ItemIdList absolute = pidlConcat(&parentAbsolute, &relative);
+  const FolderKind kind = kindOf(shell_, absolute);
+  auto* item = new FolderTreeItem(std::move(relative), std::move(absolute));
+  item->setText(0, text);
+  item->setIcon(0, folderIcon(kind));
+  // The expand button shows without listing the subfolders first.
+  item->setChildIndicatorPolicy(attributes.hasSubfolder ? QTreeWidgetItem::ShowIndicator
+                                                        : QTreeWidgetItem::DontShowIndicator);
+  const int place = sortedPlace(folderTree, parent, text);
+  if (parent) {
+    parent->insertChild(place, item);
+    return true;
+  }
+  folderTree->insertTopLevelItem(place, item);
+  // The root opens on its subfolders and its files.
+  item->setExpanded(true);
+  folderTree->setCurrentItem(item);
+  return true;
+}
+
+void Browser::expandFolderItem(QTreeWidgetItem* treeItem) {
+  auto* item = dynamic_cast<FolderTreeItem*>(treeItem);
+  if (!item || item->childCount() > 0) return;
+  folderTree->setUpdatesEnabled(false);
+  for (ItemIdList& child : shell_.folders(item->absolute)) {
+    insertFolderItem(item, item->absolute, std::move(child));
+  }
+  folderTree->setUpdatesEnabled(true);
+}
+
+// A collapsed folder forgets its subfolders; the next expansion reads the folder
+// afresh, so the tree follows the disk.
+void Browser::collapseFolderItem(QTreeWidgetItem* item) {
+  if (!item) return;
+  // When the selection was below, it moves to the collapsed folder, which then
+  // lists its files as any selection change does.
+  qDeleteAll(item->takeChildren());
+}
+
+void Browser::emptyFolderTree() {
+  fillFileList(nullptr);
+  clearingTree = true;
+  folderTree->clear();
+  clearingTree = false;
+}
+
+void Browser::fillFileList(QTreeWidgetItem* treeItem) {
+  if (clearingTree) return;
+  fileListModel_->beginBulkChange();
+  fileList.clear();
+  if (auto* item = dynamic_cast<FolderTreeItem*>(treeItem)) {
+    const InHistory inHistory = [this](const std::string& title, const std::string& artist) {
+      return lists_ && lists_->isInHistory(title, artist);
+    };
+    for (const ListedFile& file : listFolderFiles(shell_, item->absolute)) {
+      FileListItem listed = makeFileEntry(file, app_.trackInfoCache.get(), inHistory);
+      fileList.insert(0, std::move(listed.entry), listed.icon);
+    }
+    fileSortKey = kSortAfterRefill;
+    fileList.sort([](const TrackEntry& a, const TrackEntry& b) {
+      return compareFileEntries(a, b, kSortAfterRefill);
+    });
+  }
+  fileListModel_->endBulkChange();
+}
+
+void Browser::sortFileList(int column) {
+  const int key = nextSortKey(column, fileSortKey);
+  fileSortKey = key;
+  fileList.sort([key](const TrackEntry& a, const TrackEntry& b) { return compareFileEntries(a, b, key); });
+}
+
+void Browser::rootToDesktop() {
+  app_.settings.initialFolder = ShellNamespace::desktop();
+  emptyFolderTree();
+  fillTreeFromRoot();
+}
+
+void Browser::rootToSelectedFolder() {
+  auto* item = dynamic_cast<FolderTreeItem*>(folderTree->currentItem());
+  if (!item || !item->parent()) return;
+  app_.settings.initialFolder = pidlCopy(&item->absolute);
+  emptyFolderTree();
+  fillTreeFromRoot();
+}
+
+}  // namespace mixotron
