@@ -30,6 +30,11 @@ bool MixerApp::deckPlaying(int index) const {
   return d && d->playing.load(std::memory_order_relaxed) != 0;
 }
 
+bool MixerApp::deckEmpty(int index) const {
+  const Deck* d = deck(index);
+  return !d || (d->position.load(std::memory_order_relaxed) == -1.0f && !d->loadPending());
+}
+
 // ---- DeckHost: called on the engine thread ----
 
 void MixerApp::postDeckMessage(int message, int deckIndex) {

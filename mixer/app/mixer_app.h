@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "mixer/app/dialogs.h"
+#include "mixer/app/joystick_poller.h"
 #include "mixer/app/window_timers.h"
 #include "mixer/browser/track_entry.h"
 #include "mixer/deck/deck_host.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +42,9 @@ class TrackInfoCache;
 // operations (engine thread) and fillScopeSeries (display thread); the fields they
 // touch are atomic.
 //
-// The operations of the pointer, the keyboard, the mixing table and the automatic
-// mix are virtual hooks that do nothing yet: their own parts of the program fill
-// them in. The browser's are virtual too, so that the shell's tests can stand in
-// for the panel.
+// The handlers of the pointer, the keyboard, the mixing table, the automatic mix
+// and the browser are virtual, so that the shell's tests can stand in for them
+// (mixer/surface and mixer/browser hold their code).
 class MixerApp : public DeckHost, public ScopeSource {
  public:
   // `fatalMessage` outlives the object: the entry shows it after the object is gone.
@@ -92,13 +93,32 @@ class MixerApp : public DeckHost, public ScopeSource {
   // Loads a copy of `entry` onto the deck: the deck becomes the active one, its
   // history timer starts again, and view 1 gives way to the beat display.
   void loadTrack(int deckIndex, const TrackEntry& entry);
+  // The deck's pitch, clamped to 3686..4506 (4096 = normal speed).
+  void setDeckPitch(int deckIndex, int pitch);
+  // The deck's tempo made the other deck's; false when either is unknown.
+  bool matchTempo(int deckIndex);
+  // The deck's beats put on the other deck's; the fine form corrects small
+  // offsets only.
+  void alignBeats(int deckIndex);
+  void fineAlignBeats(int deckIndex);
+  // One beat forward, on the other deck's beat.
+  void jumpBeat(int deckIndex);
+  // Stops a running automatic mix where it stands; the levels stay.
+  void stopMix();
+  // Shows a button of the deck panel or a window button pressed (releasing the
+  // one pressed before), and back.
+  void pressButton(int index);
+  void releaseButton();
   // A file dialog owned by the window (the browser's playlist buttons).
   QString fileDialog(const FileDialogRequest& request);
 
-  // ---- hooks of the browser, pointer, keyboard, mixing table, automatic mix ----
+  // ---- the pointer, keyboard, mixing table, automatic mix and browser ----
   virtual void onMouseDown(bool left, int x, int y);
   virtual void onMouseMove(int x, int y);
   virtual void onMouseUp(int x, int y);
+  // The end of a drag from the browser: the dragged entries go onto a deck or into
+  // the playlist, by where the pointer came up.
+  void dropBrowserDrag(int x, int y);
   virtual bool onKeyDown(int virtualKey);
   virtual void onJoystickMove(int buttons, int x, int y);
   virtual void onJoystickButton(int buttons);
@@ -128,6 +148,9 @@ class MixerApp : public DeckHost, public ScopeSource {
   // Deck 0 or 1 of the audio engine; null before it exists or after it is gone.
   Deck* deck(int index) const;
   bool deckPlaying(int index) const;
+  // No track on the deck and none on its way: a load asked for a moment ago
+  // already counts, so that two loads in a row never pick the same deck.
+  bool deckEmpty(int index) const;
 
   // ---- process-wide state ----
   // The program instance and the window's device context have no counterpart: Qt
@@ -187,6 +210,11 @@ class MixerApp : public DeckHost, public ScopeSource {
   std::array<int, 2> joyLevel{128, 128};
   PixelPoint joyRange{1, 1};
   bool joystickCaptured = false;
+  // Polls joystick 1 for the window while it is captured.
+  std::unique_ptr<JoystickPoller> joystickPoller;
+  // Opens the mixing table's joystick at start-up; tests put a stand-in here.
+  std::function<std::unique_ptr<platform::JoystickDevice>()> openJoystick =
+      platform::openFirstJoystick;
   std::atomic<int> activeDeck{0};
 
   WindowTimers timers;
@@ -196,6 +224,12 @@ class MixerApp : public DeckHost, public ScopeSource {
 
  private:
   bool failed() const { return !fatalMessage.empty(); }
+  // The pointer, the drop and the keyboard.
+  void pressPanelButton(int index);
+  void showDropCursor(int x, int y);
+  void spreadPlaylistFile(const std::string& path, int deckIndex, long& at);
+  void loadUnlessAudible(int deckIndex, const TrackEntry& entry);
+  bool onSearchKey(int virtualKey);
   bool createDisplay();
   bool showStartupPicture();
   bool loadSkin();

@@ -12,6 +12,7 @@
 #include "mixer/screen/scope_presentation.h"
 #include "mixer/screen/screen_regions.h"
 #include "mixer/screen/window_composition.h"
+#include "mixer/surface/pointer_targets.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -211,6 +212,12 @@ void MixerApp::onPaint(QPainter& painter, const QRect& update) {
   if (!skinLoaded()) return;
   composeWindow(painter, update,
                 {topImage->picture, topPressedImage->picture, frame->picture, view});
+  // A window button held down shows its pressed look from the pressed strip.
+  if (pressedButton == BUTTON_MINIMISE || pressedButton == BUTTON_CLOSE) {
+    const PixelRect look = kPanelButtons[pressedButton].pressedLook.movedBy(0, kPanelTop);
+    const QRect place = toQRect(look);
+    painter.drawImage(place.topLeft(), topPressedImage->picture, place);
+  }
 }
 
 }  // namespace mixotron

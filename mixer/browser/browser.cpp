@@ -26,10 +26,7 @@ class Browser::AppDeckSlots : public DeckSlots {
  public:
   explicit AppDeckSlots(MixerApp& app) : app_(app) {}
   int activeDeck() const override { return app_.activeDeck.load(std::memory_order_relaxed); }
-  bool deckEmpty(int deck) const override {
-    const Deck* d = app_.deck(deck);
-    return !d || d->position.load(std::memory_order_relaxed) == -1.0f;
-  }
+  bool deckEmpty(int deck) const override { return app_.deckEmpty(deck); }
   void loadTrack(int deck, const TrackEntry& entry) override { app_.loadTrack(deck, entry); }
   const TrackEntry* deckEntry(int deck) const override {
     if (deck < 0 || deck > 1) return nullptr;

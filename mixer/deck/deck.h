@@ -47,6 +47,8 @@ class Deck : public BeatAnalyzerOwner {
 
   // Commands, user-interface thread.
   void requestLoad(std::string_view path);
+  // A load asked for that the engine has not taken yet.
+  bool loadPending() const { return loadPath_.load(std::memory_order_acquire) != nullptr; }
   void play();
   void pause();
   void cue();

@@ -1,0 +1,410 @@
+// The mouse, the drops and the keyboard in a started mixer on a headless screen.
+#include "mixer/app/keyboard_interceptor.h"
+#include "mixer/app/main_window.h"
+#include "mixer/app/mixer_app.h"
+#include "mixer/app/window_message_event.h"
+#include "mixer/app/window_messages.h"
+#include "mixer/browser/browser.h"
+#include "mixer/browser/browser_list_view.h"
+#include "mixer/deck/deck.h"
+#include "mixer/surface/pointer_targets.h"
+#include "tests/fixtures/fixture_path.h"
+#include "tests/shell/recording_mixer.h"
+#include "tests/shell/shell_test_support.h"
+#include "tests/support/isolated_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace mixotron {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::pumpUntil;
+using testing::ScriptedDialogs;
+
+constexpr int kPanel = 300;
+
+enum Key : int { kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32, kPageUp = 33, kLeft = 37 };
+
+class ControlSurfaceTest : public testing::IsolatedTest {
+ protected:
+  void SetUp() override {
+    IsolatedTest::SetUp();
+    testing::writeMixerSettings(tempDir() / "config", testing::kWindowedSettings);
+    app_ = std::make_unique<MixerApp>(fatal_, dialogs_);
+    window_ = std::make_unique<MainWindow>(*app_);
+    ASSERT_EQ(app_->onCreate(window_.get()), 0) << fatal_;
+    browser_ = app_->browser.get();
+  }
+
+  void TearDown() override {
+    if (app_ && !app_->quitRequested) app_->onWindowDestroyed();
+    window_.reset();
+    app_.reset();
+    IsolatedTest::TearDown();
+  }
+
+  static TrackEntryPtr entryFor(const std::string& fixture) {
+    auto entry = std::make_unique<TrackEntry>();
+    entry->path = testing::fixturePath(fixture).string();
+    entry->title = fixture;
+    return entry;
+  }
+
+  Deck& deck(int i) { return *app_->deck(i); }
+
+  // Loads a fixture onto a deck and waits until the deck holds it.
+  void load(int d, const char* fixture) {
+    app_->loadTrack(d, *entryFor(fixture));
+    ASSERT_TRUE(pumpUntil([&] { return deck(d).position.load() >= 0 && !deck(d).loadPending(); }));
+  }
+
+  void play(int d) {
+    deck(d).play();
+    ASSERT_TRUE(pumpUntil([&] { return deck(d).playing.load() != 0; }));
+  }
+
+  // Lets a deck decode and analyse until its tempo is known.
+  void waitForTempo(int d) {
+    ASSERT_TRUE(pumpUntil([&] { return deck(d).effectiveBpm() > 0.0f; }, 10000));
+  }
+
+  void click(int x, int y) {
+    app_->onMouseDown(true, x, y);
+    app_->onMouseUp(x, y);
+  }
+
+  // The screen point on deck d's pitch arc that gives `pitch`.
+  static QPoint arcPoint(int d, double pitch) {
+    const double angle = (4506.0 - pitch) / 555.5555555555555 - 0.95;
+    const double dx = 120.0 * std::cos(angle);
+    const double dy = 120.0 * std::sin(angle);
+    const int x = static_cast<int>(std::lround(d == 0 ? 140.0 + dx : 660.0 - dx));
+    return QPoint(x, static_cast<int>(std::lround(143.0 - dy)) + kPanel);
+  }
+
+  // A drag of these fixtures as the browser starts one.
+  void dragFixtures(std::initializer_list<const char*> fixtures) {
+    for (const char* fixture : fixtures) browser_->dragEntries.push_back(entryFor(fixture));
+    browser_->dragCount = static_cast<int>(browser_->dragEntries.size());
+    QGuiApplication::setOverrideCursor(*app_->cursorDropMany);
+  }
+
+  std::string fatal_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<MixerApp> app_;
+  std::unique_ptr<MainWindow> window_;
+  Browser* browser_ = nullptr;
+};
+
+TEST_F(ControlSurfaceTest, DeckButtonsDoWhatTheirLabelsSay) {
+  load(0, "beat_120bpm.mp3");
+  // Play (292, 92), then pause (300, 130).
+  app_->onMouseDown(true, 292, 92 + kPanel);
+  EXPECT_EQ(app_->pressedButton, 4);
+  app_->onMouseUp(292, 92 + kPanel);
+  EXPECT_EQ(app_->pressedButton, -1);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).position.load() > 0.05f; }));
+  click(300, 130 + kPanel);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
+  // Memo (285, 207) sets the cue point where the deck stands.
+  const float here = deck(0).position.load();
+  click(285, 207 + kPanel);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).analyzer().trackInfo().cuePoint.load() > 0.0f; }));
+  EXPECT_NEAR(deck(0).analyzer().trackInfo().cuePoint.load(), here, 0.01);
+  // Deck 1's select button (539, 260) makes it the active deck; the pitch zero
+  // button of deck 0 brings its pitch back to normal.
+  click(539, 260 + kPanel);
+  EXPECT_EQ(app_->activeDeck.load(), 1);
+  app_->setDeckPitch(0, 4200);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).pitch.load() == 4200; }));
+  click(236, 162 + kPanel);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).pitch.load() == 4096; }));
+  // A click on the platter's right side seeks to a quarter of the track.
+  click(151 + 50, 144 + kPanel);
+  ASSERT_TRUE(pumpUntil([&] { return std::abs(deck(0).position.load() - 0.25f) < 0.01f; }));
+  // The tempo lock marks the tempo as the DJ's own.
+  waitForTempo(0);
+  click(160, 30 + kPanel);
+  ASSERT_TRUE(pumpUntil([&] {
+    return deck(0).analyzer().trackInfo().bpmConfidence.load() == TrackInfo::kUserFixedConfidence;
+  }));
+}
+
+TEST_F(ControlSurfaceTest, SyncWithoutATempoOnTheOtherDeckChangesNothing) {
+  load(0, "beat_120bpm.mp3");
+  waitForTempo(0);
+  app_->onMouseDown(true, 324, 45 + kPanel);
+  EXPECT_EQ(app_->pressedButton, -1);
+  EXPECT_EQ(deck(0).pendingPitch.load(), 0);
+  EXPECT_EQ(deck(0).pitch.load(), 4096);
+  EXPECT_TRUE(deck(0).needsBpmMatch.load());
+  app_->onMouseUp(324, 45 + kPanel);
+}
+
+TEST_F(ControlSurfaceTest, SyncMatchesTheTempoOfTheOtherDeck) {
+  load(0, "beat_120bpm.mp3");
+  load(1, "beat_126bpm.mp3");
+  waitForTempo(0);
+  waitForTempo(1);
+  app_->onMouseDown(true, 477, 45 + kPanel);  // deck 1's sync
+  EXPECT_EQ(app_->pressedButton, 13);
+  app_->onMouseUp(477, 45 + kPanel);
+  ASSERT_TRUE(pumpUntil([&] { return std::abs(deck(1).effectiveBpm() - deck(0).effectiveBpm()) < 0.2f; }));
+  EXPECT_LT(deck(1).pitch.load(), 4096);
+}
+
+TEST_F(ControlSurfaceTest, PitchArcEndsClampAndBeyondThemNothingHappens) {
+  load(0, "beat_120bpm.mp3");
+  struct Case {
+    double asked;
+    int expected;
+  };
+  const Case cases[] = {{4300, 4300}, {4530, 4506}, {3660, 3686}, {4000, 4000}};
+  for (const Case& c : cases) {
+    const QPoint at = arcPoint(0, c.asked);
+    click(at.x(), at.y());
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(deck(0).pitch.load() - c.expected) <= 3; }))
+        << c.asked << " gave " << deck(0).pitch.load();
+  }
+  // Beyond the ends of the arc, nothing.
+  for (double beyond : {4600.0, 3550.0}) {
+    const int before = deck(0).pitch.load();
+    const QPoint at = arcPoint(0, beyond);
+    click(at.x(), at.y());
+    testing::pumpEvents(30);
+    EXPECT_EQ(deck(0).pitch.load(), before) << beyond;
+    EXPECT_EQ(app_->pitchDragDeck, -1);
+  }
+}
+
+TEST_F(ControlSurfaceTest, TheToolbarSwitchesViewsAndTheRightButtonScratchesTheOtherDeck) {
+  app_->onMouseDown(true, 130, 20);  // the files icon
+  app_->onMouseUp(130, 20);
+  EXPECT_EQ(app_->view, 1);
+  app_->onMouseDown(true, 60, 20);  // the beat display's icon
+  app_->onMouseUp(60, 20);
+  EXPECT_EQ(app_->view, 0);
+
+  load(1, "beat_120bpm.mp3");
+  app_->selectDeck(0);
+  ASSERT_TRUE(pumpUntil([&] { return deck(1).queued.load() > 10000; }));
+  const int before = deck(1).playPos.load();
+  app_->onMouseDown(false, 400, 150);
+  EXPECT_EQ(app_->scratchDeck, 1);
+  app_->onMouseMove(390, 150);  // ten pixels to the left: 720 frames on
+  ASSERT_TRUE(pumpUntil([&] { return deck(1).playPos.load() != before; }));
+  EXPECT_EQ((deck(1).playPos.load() - before + Deck::kRingFrames) % Deck::kRingFrames, 720);
+  app_->onMouseUp(390, 150);
+  EXPECT_EQ(app_->scratchDeck, -1);
+}
+
+TEST_F(ControlSurfaceTest, DraggingOnThePadSetsBothLevels) {
+  const QPoint pad(400, 144 + kPanel);
+  app_->onMouseDown(true, pad.x(), pad.y());
+  EXPECT_TRUE(app_->padDragging);
+  app_->onMouseMove(0, 383);  // far left
+  EXPECT_EQ(app_->deckLevel, (std::array<int, 2>{256, 0}));
+  app_->onMouseMove(338, 0);  // above the top corner
+  EXPECT_EQ(app_->deckLevel, (std::array<int, 2>{256, 256}));
+  app_->onMouseUp(338, 0);
+  EXPECT_FALSE(app_->padDragging);
+}
+
+TEST_F(ControlSurfaceTest, TwoTracksDroppedOnDeckZeroWithDeckOneEmptyLoadBoth) {
+  dragFixtures({"beat_120bpm.mp3", "beat_126bpm.mp3"});
+  app_->onMouseUp(151, 144 + kPanel);
+  ASSERT_TRUE(app_->deckEntries[0] && app_->deckEntries[1]);
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
+  EXPECT_EQ(app_->deckEntries[1]->title, "beat_126bpm.mp3");
+  EXPECT_EQ(browser_->dragCount, 0);
+  EXPECT_TRUE(browser_->dragEntries.empty());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(browser_->playlist.empty());
+}
+
+TEST_F(ControlSurfaceTest, WithDeckOneLoadedTheSecondTrackHeadsThePlaylist) {
+  load(1, "tone_stereo_44k.mp3");
+  dragFixtures({"beat_120bpm.mp3", "beat_126bpm.mp3"});
+  app_->onMouseUp(151, 144 + kPanel);
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
+  EXPECT_EQ(app_->deckEntries[1]->title, "tone_stereo_44k.mp3");
+  ASSERT_EQ(browser_->playlist.size(), 1u);
+  EXPECT_EQ(browser_->playlist.entry(0).title, "beat_126bpm.mp3");
+}
+
+TEST_F(ControlSurfaceTest, ThreeTracksIntoAnEmptyPlaylistWithAutoMixFillBothDecks) {
+  window_->show();
+  app_->switchView(2);
+  browser_->autoMixBox->click();
+  ASSERT_TRUE(Browser::autoMix.load());
+  dragFixtures({"beat_120bpm.mp3", "beat_126bpm.mp3", "tone_stereo_44k.mp3"});
+  app_->onMouseUp(500, 150);
+  ASSERT_TRUE(app_->deckEntries[0] && app_->deckEntries[1]);
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
+  EXPECT_EQ(app_->deckEntries[1]->title, "beat_126bpm.mp3");
+  ASSERT_EQ(browser_->playlist.size(), 1u);
+  EXPECT_EQ(browser_->playlist.entry(0).title, "tone_stereo_44k.mp3");
+  EXPECT_EQ(app_->view, 2);  // loading keeps view 2
+}
+
+TEST_F(ControlSurfaceTest, ADropOnAnAudibleDeckAsksFirst) {
+  load(0, "beat_120bpm.mp3");
+  play(0);
+  dialogs_.answers.push_back(QMessageBox::Cancel);
+  dragFixtures({"tone_stereo_44k.mp3"});
+  app_->onMouseUp(151, 144 + kPanel);
+  ASSERT_EQ(dialogs_.asked.size(), 1u);
+  EXPECT_EQ(dialogs_.asked[0].text,
+            QStringLiteral("Warning ! A music is still beeing played on this desk !"));
+  EXPECT_EQ(dialogs_.asked[0].title, QStringLiteral("Mixotron"));
+  EXPECT_EQ(dialogs_.asked[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
+  EXPECT_EQ(browser_->dragCount, 0);
+  // Quiet enough: no question.
+  app_->deckLevel[0] = 50;
+  dragFixtures({"tone_stereo_44k.mp3"});
+  app_->onMouseUp(151, 144 + kPanel);
+  EXPECT_EQ(dialogs_.asked.size(), 1u);
+  EXPECT_EQ(app_->deckEntries[0]->title, "tone_stereo_44k.mp3");
+}
+
+TEST_F(ControlSurfaceTest, ADropOverTheFileListShowsTheDropCursorButChangesNothing) {
+  window_->show();
+  app_->switchView(1);
+  dragFixtures({"beat_120bpm.mp3"});
+  app_->onMouseMove(400, 150);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->pixmap().toImage(), app_->cursorDropOne->pixmap().toImage());
+  app_->onMouseMove(400, 30);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->pixmap().toImage(),
+            app_->cursorNoDropOne->pixmap().toImage());
+  app_->onMouseUp(400, 150);
+  EXPECT_FALSE(app_->deckEntries[0]);
+  EXPECT_TRUE(browser_->playlist.empty());
+  EXPECT_EQ(browser_->dragCount, 0);
+}
+
+TEST_F(ControlSurfaceTest, TheKeyboardTableActsOnTheActiveDeck) {
+  load(0, "beat_120bpm.mp3");
+  app_->setDeckPitch(0, 3700);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).pitch.load() == 3700; }));
+  EXPECT_TRUE(app_->onKeyDown(kPageUp));
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).pitch.load() == 3686; }));
+
+  app_->setDeckPitch(0, 4506);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).pitch.load() == 4506; }));
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).pendingJump.load() == 0; }));
+  // The paused deck moves its play place in the ring by exactly the jump.
+  const int before = deck(0).playPos.load();
+  EXPECT_TRUE(app_->onKeyDown(kLeft));
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).playPos.load() != before; }));
+  EXPECT_EQ((deck(0).playPos.load() - before + Deck::kRingFrames) % Deck::kRingFrames, 281);
+
+  EXPECT_TRUE(app_->onKeyDown(kSpace));
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() != 0; }));
+  EXPECT_TRUE(app_->onKeyDown('P'));
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
+  EXPECT_TRUE(app_->onKeyDown(kTab));
+  EXPECT_EQ(app_->activeDeck.load(), 1);
+  EXPECT_TRUE(app_->onKeyDown(112 + 3));  // F4
+  EXPECT_EQ(app_->view, 3);
+  // Letters without a use are taken all the same; other keys pass.
+  EXPECT_TRUE(app_->onKeyDown('X'));
+  EXPECT_FALSE(app_->onKeyDown('5'));
+}
+
+TEST_F(ControlSurfaceTest, LettersNeverReachTheListsButReachTheSearchEdit) {
+  window_->show();
+  QApplication::setActiveWindow(window_.get());
+  KeyboardInterceptor keyboard(*app_, *window_);
+  QCoreApplication::instance()->installEventFilter(&keyboard);
+  app_->switchView(3);
+  for (const char* title : {"Alpha", "Bravo", "Charlie"}) {
+    auto entry = std::make_unique<TrackEntry>();
+    entry->title = title;
+    browser_->history.insert(-1, std::move(entry), ICON_KNOWN);
+  }
+  browser_->historyView->setFocus();
+  browser_->historyView->setCurrentIndex(browser_->historyView->model()->index(0, 0));
+  QTest::keyClick(window_->windowHandle(), Qt::Key_C);
+  EXPECT_EQ(browser_->historyView->currentIndex().row(), 0);
+
+  app_->switchView(4);
+  ASSERT_TRUE(pumpUntil([&] { return app_->searchTyping; }));
+  for (Qt::Key letter : {Qt::Key_S, Qt::Key_O, Qt::Key_N, Qt::Key_G}) {
+    QTest::keyClick(window_->windowHandle(), letter, Qt::NoModifier);
+  }
+  EXPECT_EQ(browser_->searchEdit->text().toLower(), QStringLiteral("song"));
+  // Enter runs the search through the search button.
+  QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+  EXPECT_EQ(browser_->searchText, "SONG");
+  // Esc gives the keys back to the decks; the edit keeps the focus.
+  QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(app_->searchTyping);
+  QTest::keyClick(window_->windowHandle(), Qt::Key_Z);
+  EXPECT_EQ(browser_->searchEdit->text().toLower(), QStringLiteral("song"));
+  QCoreApplication::instance()->removeEventFilter(&keyboard);
+}
+
+TEST_F(ControlSurfaceTest, AMixPointStartsTheMixAndTheTimerRunsIt) {
+  window_->show();
+  app_->switchView(2);
+  load(0, "beat_120bpm.mp3");
+  load(1, "beat_126bpm.mp3");
+  play(0);
+  waitForTempo(0);
+  waitForTempo(1);
+  QCoreApplication::postEvent(window_.get(), new WindowMessageEvent(kMixPointEvent, 1));
+  ASSERT_TRUE(pumpUntil([&] { return app_->mixTimerActive != 0; }));
+  EXPECT_EQ(app_->timers.periodOf(TIMER_MIX), 200);
+  EXPECT_TRUE(browser_->mixNowButton->isDown());
+  EXPECT_EQ(app_->deckLevel, (std::array<int, 2>{256, 0}));
+  ASSERT_TRUE(pumpUntil([&] { return deck(1).playing.load() != 0; }));
+  for (int step = 1; step <= 16; ++step) app_->onTimer(TIMER_MIX);
+  EXPECT_EQ(app_->deckLevel, (std::array<int, 2>{256, 256}));
+  EXPECT_EQ(app_->activeDeck.load(), 0);  // the outgoing deck, now active
+  // The short mix jumps to the fade-out; the end stops the timer.
+  for (int step = 17; step <= 33; ++step) app_->onTimer(TIMER_MIX);
+  EXPECT_EQ(app_->deckLevel, (std::array<int, 2>{0, 256}));
+  EXPECT_EQ(app_->mixTimerActive, 0);
+  EXPECT_FALSE(browser_->mixNowButton->isDown());
+}
+
+TEST_F(ControlSurfaceTest, MixNowPlaysTheOtherDeckAndASecondClickStopsAMix) {
+  window_->show();
+  app_->switchView(2);
+  load(0, "beat_120bpm.mp3");
+  load(1, "beat_126bpm.mp3");
+  app_->selectDeck(0);
+  browser_->mixNowButton->click();
+  ASSERT_TRUE(pumpUntil([&] { return deck(1).playing.load() != 0; }));
+  EXPECT_EQ(deck(0).playing.load(), 0);
+  browser_->mixNowButton->click();  // the active deck 0 comes in
+  ASSERT_TRUE(pumpUntil([&] { return app_->mixTimerActive != 0; }));
+  app_->onTimer(TIMER_MIX);
+  app_->onTimer(TIMER_MIX);
+  const std::array<int, 2> levels = app_->deckLevel;
+  browser_->mixNowButton->click();
+  EXPECT_EQ(app_->mixTimerActive, 0);
+  EXPECT_EQ(app_->deckLevel, levels);
+  // Outside view 2 the button does nothing.
+  app_->switchView(1);
+  browser_->onCommand(IDC_MIX_NOW);
+  EXPECT_EQ(app_->mixTimerActive, 0);
+}
+
+}  // namespace
+}  // namespace mixotron
