@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -20,8 +21,20 @@ namespace {
 // starts is heard that much later), yet long enough for a busy two-core machine.
 constexpr unsigned kLatencyMicroseconds = 30000;
 constexpr int kChannels = 2;
+// The feeder waits for room in the card at most this long at a time, so a stop is
+// never held up by a card that has stalled.
+constexpr int kRoomWaitMilliseconds = 50;
+// A card that takes nothing over this many writes in a row (for want of room, about
+// 5 s of waiting; or for errors, even mended ones) is not coming back.
+constexpr int kFruitlessWriteLimit = 100;
+// Nor is one whose errors recovery cannot mend, this many without a clean second
+// of audio in between: a card unplugged, or a driver failing every transfer.
+constexpr int kUnmendedErrorLimit = 8;
+constexpr auto kPauseAfterError = std::chrono::milliseconds(10);
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<PcmDevice::WriteCall> writeCall{&snd_pcm_writei};
 
 double framesSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count() * PcmDevice::kFrameRate;
@@ -31,7 +44,9 @@ double framesSince(Clock::time_point start) {
 
 std::unique_ptr<PcmDevice> PcmDevice::open(const std::string& name) {
   snd_pcm_t* pcm = nullptr;
-  // Non-blocking: ALSA would otherwise wait, unbounded, for a busy card to free up.
+  // Non-blocking, and it stays so: ALSA would otherwise wait, unbounded, for a busy
+  // card to free up, and later for room in a card that has stalled; the feeder
+  // waits for room itself, a bounded while at a time.
   if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     return nullptr;
   }
@@ -49,7 +64,6 @@ std::unique_ptr<PcmDevice> PcmDevice::openManualClock() {
 }
 
 bool PcmDevice::configure() {
-  if (snd_pcm_nonblock(pcm_, 0) < 0) return false;
   if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels,
                          kFrameRate, 1, kLatencyMicroseconds) < 0) {
     return false;
@@ -87,6 +101,10 @@ bool PcmDevice::prepare(const int16_t* ring, int frames) {
   return true;
 }
 
+void PcmDevice::replaceWriteCall(WriteCall call) {
+  writeCall.store(call ? call : &snd_pcm_writei, std::memory_order_release);
+}
+
 void PcmDevice::start() {
   state_.store(kPlaying, std::memory_order_release);
   state_.notify_all();
@@ -112,21 +130,57 @@ void PcmDevice::copyFromRing(uint64_t firstFrame, int frames) {
   }
 }
 
-// Blocks while the card's buffer is full. False when the device is gone for good.
+// Hands one period to the card, waiting while its buffer is full. False when the
+// device is being stopped, or has failed.
 bool PcmDevice::writePeriod() {
   const int16_t* data = period_.data();
   int left = periodFrames_;
   while (left > 0) {
-    snd_pcm_sframes_t done = snd_pcm_writei(pcm_, data, static_cast<snd_pcm_uframes_t>(left));
-    if (done < 0) {
-      // An underrun (the feeder was held up) or a suspend: pick up and go on.
-      if (snd_pcm_recover(pcm_, static_cast<int>(done), 1) < 0) return false;
-      continue;
+    if (state_.load(std::memory_order_acquire) != kPlaying) return false;
+    const long done =
+        writeCall.load(std::memory_order_acquire)(pcm_, data, static_cast<snd_pcm_uframes_t>(left));
+    if (done > 0) {
+      data += done * kChannels;
+      left -= static_cast<int>(done);
+      noteFramesTaken(static_cast<int>(done));
+    } else if (!getPastFailedWrite(done)) {
+      failed_.store(true, std::memory_order_release);
+      return false;
     }
-    data += done * kChannels;
-    left -= static_cast<int>(done);
   }
   return true;
+}
+
+// After a write that handed the card nothing: waits for room, or mends the stream.
+// False when the card is to be given up.
+bool PcmDevice::getPastFailedWrite(long result) {
+  if (++fruitlessWrites_ > kFruitlessWriteLimit) return false;
+  if (result == 0 || result == -EAGAIN) {
+    const int ready = snd_pcm_wait(pcm_, kRoomWaitMilliseconds);
+    return ready >= 0 || mend(ready);
+  }
+  return mend(static_cast<int>(result));
+}
+
+// An underrun (the feeder was held up) or a suspend is mended by ALSA's recovery.
+// Any other error gets a fresh start and is counted, after a pause, so a card that
+// keeps failing neither keeps the feeder spinning nor is kept for ever.
+bool PcmDevice::mend(int error) {
+  if (snd_pcm_recover(pcm_, error, 1) >= 0) return true;
+  framesSinceError_ = 0;
+  if (++unmendedErrors_ > kUnmendedErrorLimit) return false;
+  std::this_thread::sleep_for(kPauseAfterError);
+  snd_pcm_prepare(pcm_);  // the next write tells whether it helped
+  return true;
+}
+
+void PcmDevice::noteFramesTaken(int frames) {
+  fruitlessWrites_ = 0;
+  framesSinceError_ += frames;
+  if (framesSinceError_ >= kFrameRate) {
+    unmendedErrors_ = 0;
+    framesSinceError_ = 0;
+  }
 }
 
 void PcmDevice::publishPosition(uint64_t written, double elapsedFrames) {

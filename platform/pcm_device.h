@@ -50,6 +50,15 @@ class PcmDevice {
   // which headless runs put behind a file capture): the feeder then paces it by the
   // system clock, as a card would pace itself.
   bool keepsOwnTime() const { return keepsOwnTime_.load(std::memory_order_relaxed); }
+  // The card has failed for good: unplugged, or its driver refuses every write.
+  // The feeder has given up on it, so the position stands still from then on.
+  bool failed() const { return failed_.load(std::memory_order_acquire); }
+
+  // The call that hands frames to ALSA, in snd_pcm_writei's own shape (frames
+  // taken, or a negative error); null puts snd_pcm_writei back. Tests put a
+  // failing card in its place.
+  using WriteCall = long (*)(_snd_pcm* pcm, const void* frames, unsigned long count);
+  static void replaceWriteCall(WriteCall call);
 
  private:
   enum State : int { kIdle, kPlaying, kStopping };
@@ -60,6 +69,9 @@ class PcmDevice {
   void raisePriority();
   void copyFromRing(uint64_t firstFrame, int frames);
   bool writePeriod();
+  bool getPastFailedWrite(long result);
+  bool mend(int error);
+  void noteFramesTaken(int frames);
   void publishPosition(uint64_t written, double elapsedFrames);
 
   _snd_pcm* pcm_ = nullptr;  // null for a manual-clock device
@@ -71,6 +83,12 @@ class PcmDevice {
   std::atomic<int> state_{kIdle};
   std::atomic<uint64_t> playedFrames_{0};
   std::atomic<bool> keepsOwnTime_{true};
+  std::atomic<bool> failed_{false};
+  // The feeder's count of trouble: writes in a row that handed the card nothing,
+  // errors that recovery could not mend, and frames taken since the last of those.
+  int fruitlessWrites_ = 0;
+  int unmendedErrors_ = 0;
+  int framesSinceError_ = 0;
   std::thread feeder_;
 };
 

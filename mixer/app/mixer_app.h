@@ -105,6 +105,9 @@ class MixerApp : public DeckHost, public ScopeSource {
   void jumpBeat(int deckIndex);
   // Stops a running automatic mix where it stands; the levels stay.
   void stopMix();
+  // A deck's track ended: a mix taking that deck out ends at once, the incoming
+  // deck at full level.
+  void trackEnded(int deckIndex);
   // Shows a button of the deck panel or a window button pressed (releasing the
   // one pressed before), and back.
   void pressButton(int index);

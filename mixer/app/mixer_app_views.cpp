@@ -28,7 +28,10 @@ QString MixerApp::fileDialog(const FileDialogRequest& request) {
 void MixerApp::createBrowserControls() { browser->createControls(); }
 void MixerApp::destroyBrowserControls() { browser->destroyControls(); }
 void MixerApp::browserSetView(int newView) { browser->setView(newView); }
-void MixerApp::loadNextFromPlaylist(int deckIndex) { browser->loadNextFromPlaylist(deckIndex); }
+void MixerApp::loadNextFromPlaylist(int deckIndex) {
+  trackEnded(deckIndex);
+  browser->loadNextFromPlaylist(deckIndex);
+}
 void MixerApp::addToHistory(int deckIndex) { browser->addToHistory(deckIndex); }
 
 }  // namespace mixotron

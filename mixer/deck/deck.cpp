@@ -197,6 +197,7 @@ int Deck::nearestBeat(int offset) const {
 // ---- Engine thread ----
 
 void Deck::engineStep() {
+  if (output_->deviceLost()) holdOnLostDevice();
   if (playing.load(kRelaxed)) {
     publishHeardPosition();
   } else {
@@ -265,7 +266,7 @@ void Deck::decodeOneBlock() {
       widenMonoBlock(block);
     } else if (bytes != kStereoBlockBytes) {
       decoding.store(0, kRelaxed);
-      host_.setDeckNotice(index, NOTICE_MP3_ERROR);
+      setNotice(NOTICE_MP3_ERROR);
       return;
     }
     const int stillUnfilled = unfilled.load(kRelaxed);
@@ -292,7 +293,7 @@ void Deck::restartDecoding() {
   const int request = transportRequest.load(kRelaxed);
   if (request > 0) {
     transportRequest.store(0, kRelaxed);
-    playing.store(1, kRelaxed);
+    playing.store(output_->deviceLost() ? 0 : 1, kRelaxed);
   } else if (request < 0) {
     stop();
   }
@@ -312,7 +313,7 @@ void Deck::resendQueuedAudio(int end) {
 
 void Deck::start() {
   transportRequest.store(0, kRelaxed);
-  if (playing.load(kRelaxed)) return;
+  if (playing.load(kRelaxed) || output_->deviceLost()) return;
   playing.store(1, kRelaxed);
   resendQueuedAudio();
 }
@@ -325,6 +326,20 @@ void Deck::stop() {
   playing.store(0, kRelaxed);
   output_->reset();
   output_->fillSilence();
+}
+
+// The device is gone for good: nothing sent to it is heard and its clock stands
+// still, so a playing deck would freeze where it is, silent. The deck stops there
+// instead, refuses to play and says why; loads, seeks and the rest are still
+// served, so the DJ can go on preparing tracks.
+void Deck::holdOnLostDevice() {
+  stop();  // which also drops a request to play
+  if (shownNotice_ != NOTICE_SOUND_LOST) setNotice(NOTICE_SOUND_LOST);
+}
+
+void Deck::setNotice(int notice) {
+  shownNotice_ = notice;
+  host_.setDeckNotice(index, notice);
 }
 
 void Deck::setPitchNow(int newPitch) {
@@ -349,7 +364,7 @@ void Deck::applyVolume() {
 
 void Deck::load() {
   std::unique_ptr<std::string> path(loadPath_.exchange(nullptr, std::memory_order_acq_rel));
-  host_.setDeckNotice(index, NOTICE_NONE);
+  setNotice(NOTICE_NONE);
   SharedTrackInfo& info = analyzer_->trackInfo();
   // What was learnt about the previous track is kept; nothing is kept for this
   // one until it has opened.
@@ -407,7 +422,7 @@ void Deck::load() {
 }
 
 void Deck::failLoad() {
-  host_.setDeckNotice(index, NOTICE_OPEN_FAILED);
+  setNotice(NOTICE_OPEN_FAILED);
   duration.store(-1, kRelaxed);
   trackFrames.store(0, kRelaxed);
   position.store(-1.0f, kRelaxed);
@@ -423,6 +438,10 @@ void Deck::failLoad() {
   info.bpmConfidence.store(0, kRelaxed);
   info.peakMax.store(1, kRelaxed);
   restartDecoding();
+  // The automatic mix only ever refills a deck whose track ended: an empty deck
+  // would stop the chain for good once the other deck ends, so it asks for the
+  // next entry as an ended one does.
+  if (host_.autoMix()) host_.postDeckMessage(MSG_TRACK_END, index);
 }
 
 // ---- Seeking and jumps ----

@@ -119,6 +119,8 @@ class Deck : public BeatAnalyzerOwner {
   void applyVolume();
   void start();
   void stop();
+  void holdOnLostDevice();
+  void setNotice(int notice);
   void decodeOneBlock();
   void restartDecoding();
   void resendQueuedAudio() { resendQueuedAudio(writePos_); }
@@ -135,6 +137,7 @@ class Deck : public BeatAnalyzerOwner {
   DeckHost& host_;
   TrackInfoCache* cache_;
   Deck* other_ = nullptr;
+  int shownNotice_ = NOTICE_EMPTY;  // engine only: the last notice given to the host
   std::unique_ptr<SoundOutput> output_;
   // The decoder and its input module record, one per deck for every track.
   struct DecoderSlot;

@@ -11,6 +11,7 @@ constexpr int NOTICE_NONE = 0;
 constexpr int NOTICE_MP3_ERROR = 153;    // a block the deck cannot play
 constexpr int NOTICE_OPEN_FAILED = 156;  // the file could not be opened
 constexpr int NOTICE_EMPTY = 157;        // no track loaded yet
+constexpr int NOTICE_SOUND_LOST = 158;   // the deck's sound device stopped for good
 
 // What the application gives its decks: the way back to the main window, and the
 // options the decks read while they run. The engine thread calls every member;

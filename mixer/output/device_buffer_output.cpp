@@ -141,10 +141,12 @@ void DeviceBufferOutput::storeFrames(const int16_t* frames, int count) {
 
 void DeviceBufferOutput::poll() {
   for (Slot& each : slots_) {
+    if (!each.buffer) continue;
     int playCursor = 0;
     int writeCursor = 0;
-    // A failed read keeps the cursors of the last good one.
-    if (each.buffer && each.buffer->currentPosition(playCursor, writeCursor)) {
+    // A read fails only on a lost device; the cursors of the last good one stay.
+    each.lost = !each.buffer->currentPosition(playCursor, writeCursor);
+    if (!each.lost) {
       each.playCursor = playCursor;
       each.writeCursor = writeCursor;
     }

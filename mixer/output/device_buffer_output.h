@@ -28,6 +28,9 @@ class DeviceBufferOutput : public SoundOutput {
   void setVolume(int level) override { setPathVolume(Path::kMaster, level); }
   void setCueVolume(int level) override { setPathVolume(Path::kHeadphone, level); }
   bool start() override;
+  // The deck is counted on the first buffer: the device of that one. A lost
+  // headphone card (the second of TwinCardOutput) leaves the deck playing.
+  bool deviceLost() const override { return !slots_.empty() && slots_.front().lost; }
 
   // Where each buffer stands, in table order (tests, diagnostics).
   int bufferCount() const { return static_cast<int>(slots_.size()); }
@@ -49,6 +52,8 @@ class DeviceBufferOutput : public SoundOutput {
     int writeIndex = 0;
     int playCursor = 0;   // from the last poll
     int writeCursor = 0;  // from the last poll
+    // The last poll found the device gone; the cursors are from before.
+    bool lost = false;
   };
 
   // A write that comes after the device's write cursor passed the written audio

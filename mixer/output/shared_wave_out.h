@@ -37,6 +37,8 @@ class SharedWaveOut {
   // Reads the card's position: play index = (played frames + kPlayLead) mod ring.
   void poll();
   int playIndex() const { return playIndex_; }
+  // The card has failed for good: both shares are lost with it.
+  bool failed() const { return device_ && device_->failed(); }
 
   // Share `share`'s own ring (interleaved stereo, kRingFrames long), which the
   // share keeps alive as long as this object.

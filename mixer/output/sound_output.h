@@ -44,6 +44,10 @@ class SoundOutput {
   virtual bool start() = 0;
   // Forgets everything pending: write index = the reference cursor.
   virtual void reset();
+  // The device the deck is counted on has stopped for good (unplugged, its sound
+  // server or driver gone): nothing written is heard any more and the cursors
+  // stand still. Engine thread, after a poll; never blocks.
+  virtual bool deviceLost() const { return false; }
 
   // Resampling step in 1/4096: the deck's pitch. Set by the engine thread.
   std::atomic<int> step{kPitchUnit};

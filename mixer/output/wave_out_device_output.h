@@ -29,6 +29,7 @@ class WaveOutDeviceOutput : public SoundOutput {
   void setVolume(int level) override { level_.store(level, std::memory_order_relaxed); }
   void setCueVolume(int) override {}
   bool start() override;
+  bool deviceLost() const override { return device_ && device_->failed(); }
 
   int playIndex() const { return playIndex_; }
   int writeIndex() const { return writeIndex_; }

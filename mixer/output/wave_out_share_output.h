@@ -26,6 +26,7 @@ class WaveOutShareOutput : public SoundOutput {
   void setVolume(int level) override { level_.store(level, std::memory_order_relaxed); }
   void setCueVolume(int) override {}
   bool start() override { return true; }
+  bool deviceLost() const override { return shared_.failed(); }
 
   int playIndex() const { return playIndex_; }
   int writeIndex() const { return writeIndex_; }

@@ -86,4 +86,14 @@ void mixNow(MixConsole& console) {
   if (!playing(b) && !empty(b)) startMix(console, other);
 }
 
+void trackEndedDuringMix(MixConsole& console, int deck) {
+  if (!console.autoMix() || !console.mixTimerRunning() || deck != 1 - console.mixDeck()) return;
+  const int incoming = console.mixDeck();
+  console.setDeckLevel(incoming, 256);
+  console.setDeckLevel(deck, 0);
+  console.showLevels();
+  console.stopMixTimer();
+  console.showMixRunning(false);
+}
+
 }  // namespace mixotron

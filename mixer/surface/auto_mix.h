@@ -57,5 +57,11 @@ void mixStep(MixConsole& console);
 // "Mix Now !": stops a running mix where it is, or starts a mix or plays a deck by
 // the state of the two decks.
 void mixNow(MixConsole& console);
+// The track of `deck` ended. When Auto Mix is on and it is the deck a running mix
+// takes out (a track shorter than the mix, or one whose music stops early), the mix
+// ends at once with the incoming deck at full level: the playlist then reloads the
+// ended deck, which would otherwise stop the mix with the incoming deck still
+// faint or silent.
+void trackEndedDuringMix(MixConsole& console, int deck);
 
 }  // namespace mixotron

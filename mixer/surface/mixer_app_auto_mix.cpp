@@ -73,4 +73,9 @@ void MixerApp::mixNow() {
   mixotron::mixNow(console);
 }
 
+void MixerApp::trackEnded(int deckIndex) {
+  AppMixConsole console(*this);
+  trackEndedDuringMix(console, deckIndex);
+}
+
 }  // namespace mixotron

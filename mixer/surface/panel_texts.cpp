@@ -92,6 +92,8 @@ const char* noticeText(int notice) {
       return "Impossible\nto open\nthe file";
     case NOTICE_EMPTY:
       return "Drag a file\non the disc\nto load it";
+    case NOTICE_SOUND_LOST:
+      return "Sound card\nunplugged\nor failed";
     default:
       return nullptr;
   }

@@ -348,6 +348,20 @@ TEST_F(DeckTest, FileAt48kHzPlaysAtItsTrueSpeed) {
   EXPECT_NEAR(rig.deck().position.load(), 2.0f / 4.5f, 0.02f);
 }
 
+TEST_F(DeckTest, AFailedLoadAsksTheAutomaticMixForTheNextEntry) {
+  writeBytes("not an mp3.mp3", "This is a text file, not music.\n");
+  for (bool autoMix : {true, false}) {
+    DeckRig rig;
+    rig.host.autoMixOn = autoMix;
+    rig.load(1, "not an mp3.mp3");
+    EXPECT_EQ(rig.host.notices[1].load(), NOTICE_OPEN_FAILED);
+    // With Auto Mix the empty deck is refilled as an ended one is; without it the
+    // DJ sees the notice and nothing else happens.
+    EXPECT_EQ(rig.host.count(MSG_TRACK_END, 1), autoMix ? 1 : 0) << autoMix;
+    EXPECT_EQ(rig.host.count(MSG_TRACK_END, 0), 0);
+  }
+}
+
 TEST_F(DeckTest, FailedLoadEmptiesTheDeckWithItsNotice) {
   writeBytes("not an mp3.mp3", "This is a text file, not music.\n");
   writeBytes("empty.mp3", "");

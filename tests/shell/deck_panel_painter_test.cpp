@@ -90,7 +90,7 @@ TEST_F(DeckPanelPainterTest, EraseCopiesExactlyItsRectangleFromTheBackground) {
 }
 
 TEST_F(DeckPanelPainterTest, NoticeIsCentredInTheTimeBoxBothWays) {
-  for (int notice : {NOTICE_MP3_ERROR, NOTICE_OPEN_FAILED, NOTICE_EMPTY}) {
+  for (int notice : {NOTICE_MP3_ERROR, NOTICE_OPEN_FAILED, NOTICE_EMPTY, NOTICE_SOUND_LOST}) {
     SCOPED_TRACE(notice);
     frame_.fill(kBlank);
     const PixelRect box = kDeckPanelPlaces[1].timeBox;

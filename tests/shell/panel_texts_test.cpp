@@ -118,6 +118,7 @@ TEST(PanelTexts, NoticesHaveTheirTextsAndOtherValuesNone) {
   EXPECT_STREQ(noticeText(NOTICE_MP3_ERROR), "ERROR\nin the\nMP3 file");
   EXPECT_STREQ(noticeText(NOTICE_OPEN_FAILED), "Impossible\nto open\nthe file");
   EXPECT_STREQ(noticeText(NOTICE_EMPTY), "Drag a file\non the disc\nto load it");
+  EXPECT_STREQ(noticeText(NOTICE_SOUND_LOST), "Sound card\nunplugged\nor failed");
   EXPECT_EQ(noticeText(NOTICE_NONE), nullptr);
   EXPECT_EQ(noticeText(154), nullptr);
 }

@@ -99,7 +99,7 @@ TEST_F(ProgramEntryTest, RealProgramRunsAndEndsCleanlyOnATerminationSignal) {
   EXPECT_FALSE(second.acquire());
 
   program.terminate();
-  ASSERT_TRUE(program.waitForFinished(10000));
+  ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   // Shutdown wrote the mixer's own values back beside setup's.

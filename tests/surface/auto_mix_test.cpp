@@ -174,6 +174,39 @@ void putDeckIn(DeckRig& rig, int deck, DeckState state) {
   rig.run(5);
 }
 
+TEST_F(AutoMixTest, AnOutgoingTrackThatEndsFirstEndsTheMixAtFullLevel) {
+  struct Case {
+    const char* name;
+    bool autoMix;
+    int endedDeck;
+    bool mixEnds;
+  };
+  const Case cases[] = {
+      {"outgoing deck, Auto Mix on", true, kOutgoing, true},
+      {"incoming deck", true, kIncoming, false},
+      {"Auto Mix off", false, kOutgoing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeckRig rig(nullptr, 0);
+    rig.host.autoMixOn = c.autoMix;
+    prepareMix(rig);
+    RigMixConsole console(rig);
+    startMix(console, kIncoming);
+    ASSERT_TRUE(console.timerRunning);
+    for (int step = 0; step < 3; ++step) {
+      rig.run(kMixStepMs);
+      mixStep(console);
+    }
+    ASSERT_EQ(console.levels[kIncoming], 48);
+    trackEndedDuringMix(console, c.endedDeck);
+    EXPECT_EQ(console.timerRunning, !c.mixEnds);
+    EXPECT_EQ(console.levels[kIncoming], c.mixEnds ? 256 : 48);
+    EXPECT_EQ(console.levels[kOutgoing], c.mixEnds ? 0 : 256);
+    EXPECT_EQ(console.mixShownRunning, !c.mixEnds);
+  }
+}
+
 TEST_F(AutoMixTest, MixPointStartsNothingUnlessTheOtherDeckPlaysAndThisOneWaitsLoaded) {
   struct Case {
     DeckState outgoing;
