@@ -1,0 +1,1 @@
+/music/before.mp3[Playlist]File10=after.mp3FileX=not a path=empty key
