@@ -5,7 +5,6 @@
 #include "mixer/app/dialogs.h"
 #include "mixer/app/keyboard_interceptor.h"
 #include "mixer/app/main_window.h"
-#include "mixer/app/termination_signals.h"
 #include "mixer/app/window_message_event.h"
 #include "mixer/app/window_messages.h"
 #include "mixer/screen/button_face_recolour.h"
@@ -37,9 +36,6 @@ void MixerApp::runMessageLoop() {
   quitRequested = false;
   KeyboardInterceptor keyboard(*this, *mainWindow);
   QCoreApplication::instance()->installEventFilter(&keyboard);
-  // Ending the program from outside shuts it down as its close button does, but
-  // without a question: nobody may be there to answer it.
-  TerminationSignals termination([this] { onWindowDestroyed(); });
   while (!quitRequested) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::instance()->removeEventFilter(&keyboard);
 }

@@ -4,6 +4,7 @@
 #include "mixer/app/main_window.h"
 #include "mixer/app/mixer_app.h"
 #include "mixer/app/single_instance_lock.h"
+#include "mixer/app/termination_signals.h"
 
 #include <QApplication>
 
@@ -23,7 +24,7 @@ void showFatalMessage(Dialogs& dialogs, const std::string& text) {
 
 // The window, from its creation (which runs start-up) to its destruction. A
 // failed start-up shuts down again at once and shows nothing more.
-void runWindow(MixerApp& app) {
+void runWindow(MixerApp& app, TerminationSignals& termination) {
   auto window = std::make_unique<MainWindow>(app);
   if (app.onCreate(window.get()) != 0) {
     app.onWindowDestroyed();
@@ -31,12 +32,18 @@ void runWindow(MixerApp& app) {
   }
   window->showOnScreen();
   window->update();
+  // Ending the program from outside shuts it down as its close button does, but
+  // without a question: nobody may be there to answer it.
+  termination.listen([&app] { app.onWindowDestroyed(); });
   app.runMessageLoop();
 }
 
 }  // namespace
 
 int runMixotron(Dialogs& dialogs, const MixerAppFactory& makeApp) {
+  // Before anything starts, so that no termination signal is lost to the sound
+  // library or ends the program half started.
+  auto termination = std::make_unique<TerminationSignals>();
   SingleInstanceLock instance;
   if (!instance.acquire()) return -1;
   // The loop ends on the window's destruction, not when Qt sees no window left.
@@ -44,8 +51,10 @@ int runMixotron(Dialogs& dialogs, const MixerAppFactory& makeApp) {
   std::string fatalMessage;
   std::unique_ptr<MixerApp> app =
       makeApp ? makeApp(fatalMessage, dialogs) : std::make_unique<MixerApp>(fatalMessage, dialogs);
-  runWindow(*app);
+  runWindow(*app, *termination);
   app.reset();
+  // Nothing is left to shut down in order: a signal now ends the program at once.
+  termination.reset();
   if (!fatalMessage.empty()) showFatalMessage(dialogs, fatalMessage);
   return 0;
 }

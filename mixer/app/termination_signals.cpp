@@ -34,13 +34,22 @@ void setHandler(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onSignal)
-    : onSignal_(std::move(onSignal)) {
+TerminationSignals::TerminationSignals() {
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0) return;
   signalWriteFd.store(fds_[0], std::memory_order_relaxed);
+  // Quiet until listen(): a message box during start-up runs an event loop of its
+  // own, and shutdown must not begin inside it.
   notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
+  notifier_->setEnabled(false);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
   for (int signal : kSignals) setHandler(signal, onTerminationSignal);
+}
+
+void TerminationSignals::listen(std::function<void()> onSignal) {
+  onSignal_ = std::move(onSignal);
+  // The socket stays readable while a signal's byte waits in it, so one that came
+  // during start-up is answered on the loop's first pass.
+  if (notifier_) notifier_->setEnabled(true);
 }
 
 TerminationSignals::~TerminationSignals() {

@@ -54,6 +54,28 @@ class ProgramEntryTest : public testing::IsolatedTest {
     };
   }
 
+  // The real program, started as a DJ starts it: in a window, with a runtime folder
+  // as the system makes it, private to its user.
+  void startRealProgram(QProcess& program) {
+    testing::writeMixerSettings(tempDir() / "config", testing::kWindowedSettings);
+    fs::permissions(tempDir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    program.start(QStringLiteral(MIXOTRON_PROGRAM), {});
+  }
+
+  // After a termination signal: the program shut down in order, wrote the mixer's
+  // own values back beside setup's and gave up its lock.
+  void expectEndedInOrder(QProcess& program) {
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const std::string stored = readBytes(tempDir() / "config" / "Mixotron" / "Mixotron.reg");
+    EXPECT_NE(stored.find("\"Use DirectDraw\"=dword:00000000"), std::string::npos);
+    EXPECT_NE(stored.find("\"C0\"=dword:"), std::string::npos);
+    SingleInstanceLock afterwards;
+    EXPECT_TRUE(afterwards.acquire());
+  }
+
   ScriptedDialogs dialogs_;
   int appsMade_ = 0;
   bool appAlive_ = false;
@@ -85,11 +107,8 @@ TEST_F(ProgramEntryTest, SecondProgramStartedWhileOneRunsExitsSilentlyWithMinusO
 // The real program, started as a DJ starts it and ended from outside (kill,
 // Ctrl+C): it shuts down in order and leaves its files behind.
 TEST_F(ProgramEntryTest, RealProgramRunsAndEndsCleanlyOnATerminationSignal) {
-  testing::writeMixerSettings(tempDir() / "config", testing::kWindowedSettings);
-  fs::permissions(tempDir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
   QProcess program;
-  program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-  program.start(QStringLiteral(MIXOTRON_PROGRAM), {});
+  startRealProgram(program);
   ASSERT_TRUE(program.waitForStarted(10000));
   // Running: it holds the lock and has read (and so created) its track cache.
   ASSERT_TRUE(
@@ -99,15 +118,22 @@ TEST_F(ProgramEntryTest, RealProgramRunsAndEndsCleanlyOnATerminationSignal) {
   EXPECT_FALSE(second.acquire());
 
   program.terminate();
-  ASSERT_TRUE(program.waitForFinished(30000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
-  // Shutdown wrote the mixer's own values back beside setup's.
-  const std::string stored = readBytes(tempDir() / "config" / "Mixotron" / "Mixotron.reg");
-  EXPECT_NE(stored.find("\"Use DirectDraw\"=dword:00000000"), std::string::npos);
-  EXPECT_NE(stored.find("\"C0\"=dword:"), std::string::npos);
-  SingleInstanceLock afterwards;
-  EXPECT_TRUE(afterwards.acquire());
+  expectEndedInOrder(program);
+}
+
+// A signal while the program is still starting is neither swallowed by the sound
+// library (which catches it when nobody else does) nor cuts start-up short: the
+// program comes up, then ends in order.
+TEST_F(ProgramEntryTest, TerminationSignalDuringStartUpEndsTheProgramInOrderOnceStarted) {
+  QProcess program;
+  startRealProgram(program);
+  ASSERT_TRUE(program.waitForStarted(10000));
+  // The lock is the program's first step, long before its sound and window are up.
+  const fs::path lock = tempDir() / "runtime" / SingleInstanceLock::kLockName;
+  ASSERT_TRUE(testing::pumpUntil([&] { return fs::exists(lock); }, 10000));
+
+  program.terminate();
+  expectEndedInOrder(program);
 }
 
 TEST_F(ProgramEntryTest, InvalidSettingsShowOneErrorBoxAfterEverythingIsGone) {
