@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Mixotron with warnings as errors and runs every test through CTest, then
-# runs the engine's thread tests once more under ThreadSanitizer.
+# runs the engine's thread and sound-output tests once more under ThreadSanitizer,
+# and the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Tests are headless: no screen, no sound card, and each test has its own
 # temporary HOME, configuration folder and current directory.
 set -euo pipefail
@@ -16,11 +17,29 @@ cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$top/build/test"
 ctest --test-dir "$top/build/test" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 
-# The engine, sound-device and display threads share only atomic words:
-# ThreadSanitizer must stay quiet.
+# The engine, sound-device, output and display threads share only atomic words:
+# ThreadSanitizer must stay quiet. Parameterized tests carry their instantiation's
+# name in front ("Configurations/AudioEngineRoutingTest.").
 cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=thread -DMIXOTRON_BENCHMARKS=OFF >/dev/null
-cmake --build "$top/build/tsan" --target deck_tests sound_tests shell_logic_tests
+cmake --build "$top/build/tsan" --target deck_tests sound_tests output_tests shell_logic_tests
+tsan_tests='EngineThreadTest|DisplayTest|AudioEngine[A-Za-z]*Test|RealSoundDeviceTest'
+tsan_tests+='|PcmDeviceTest|PcmManualClockTest|SoundBufferTest|SoundOutputTest'
+tsan_tests+='|DeviceBufferOutputTest|WaveOut[A-Za-z]*OutputTest'
+tsan_tests+='|EngineDeviceFaultTest|PcmWriteFaultTest|TwoSdlCardsTest'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir "$top/build/tsan" --output-on-failure --no-tests=error -j "$(nproc)" \
-        -R '^(EngineThreadTest|DisplayTest|AudioEngine[A-Za-z]*Test|RealSoundDeviceTest|PcmDeviceTest|SoundBufferTest)\.'
+        -R "^([A-Za-z]+/)?($tsan_tests)\\."
+
+# Memory errors, leaks and undefined behaviour anywhere in the suite. Built at -O1
+# with line tables only: the reports keep their file and line, the build its pace.
+# Leaks that live inside system libraries (Qt, SDL, fontconfig, ALSA) are
+# suppressed by name in lsan.supp; ours never are.
+cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DMIXOTRON_WERROR=ON \
+      -DMIXOTRON_SANITIZE=address,undefined -DMIXOTRON_BENCHMARKS=OFF >/dev/null
+cmake --build "$top/build/asan"
+ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
+LSAN_OPTIONS="suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  ctest --test-dir "$top/build/asan" --output-on-failure --no-tests=error -j "$(nproc)"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -136,6 +137,12 @@ class EngineCaptures {
       fileSamples_.emplace_back(all.begin() + static_cast<ptrdiff_t>(offsets_[i]), all.end());
     }
   }
+  // Frames capture `index` has recorded so far.
+  size_t framesRecorded(int index) const {
+    if (files_.empty()) return static_cast<size_t>(listeners_[index].frames());
+    const size_t samples = testing::readRawFrames(files_[static_cast<size_t>(index)]).size();
+    return (samples - offsets_[static_cast<size_t>(index)]) / 2;
+  }
   // Interleaved samples of capture `index` and their channel count.
   std::vector<int16_t> samples(int index) const {
     return files_.empty() ? listeners_[index].samples() : fileSamples_[index];
@@ -220,12 +227,19 @@ TEST_P(AudioEngineRoutingTest, DecksAreHeardWhereTheConfigurationRoutesThem) {
   loadAndPlay(engine, c.levels, c.cueLevels);
   if (HasFatalFailure()) return;
 
+  constexpr size_t kWindow = 17640;  // 0.4 s
+  constexpr size_t kRecorded = 19845;  // 0.45 s
   testing::sleepSeconds(0.25);  // past the start of playing
   captures.record();
-  testing::sleepSeconds(0.45);
+  // The devices play in real time, but a loaded machine (or a sanitizer) can hold
+  // their threads back: the recording lasts until each capture has its share.
+  EXPECT_TRUE(testing::waitFor([&] {
+    return std::all_of(c.heard.begin(), c.heard.end(), [&](const Heard& expected) {
+      return captures.framesRecorded(expected.capture) >= kRecorded;
+    });
+  }));
   captures.stop();
 
-  constexpr size_t kWindow = 17640;  // 0.4 s
   const double slow = static_cast<double>(kSlowPitch) / 4096.0;
   for (const Heard& expected : c.heard) {
     const std::vector<int16_t> samples = captures.samples(expected.capture);

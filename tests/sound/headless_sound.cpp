@@ -109,7 +109,10 @@ std::vector<int16_t> readRawFrames(const std::filesystem::path& path, int channe
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(channels);
   std::vector<int16_t> samples(bytes.size() / frameBytes * static_cast<size_t>(channels));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+  // An empty capture has no buffers at all, and memcpy must not be given null.
+  if (!samples.empty()) {
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+  }
   return samples;
 }
 
