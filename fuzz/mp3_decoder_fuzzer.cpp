@@ -64,7 +64,8 @@ bool decodeBlocks(Mp3Decoder* decoder, int blocks) {
       return false;
     }
     const uint32_t size = decoder_output_buffer_info(decoder).size;
-    require(size == (channels == 2 ? kDecoderStereoBlockBytes : kDecoderMonoBlockBytes),
+    const int expected = channels == 2 ? kDecoderStereoBlockBytes : kDecoderMonoBlockBytes;
+    require(size == static_cast<uint32_t>(expected),
             "a block of the wrong size");
     for (size_t i = 0; i < kGuardBytes; ++i) {
       require(buffer[kDecoderStereoBlockBytes + i] == kGuardByte, "a block overran its buffer");
