@@ -12,8 +12,12 @@ bash "$top/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 export SDL_AUDIODRIVER=dummy
 
+# Optimised as released, with line tables only: failures still name their file and
+# line, and the three builds below fit the time CI allows.
+optimised_with_lines="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+
 cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMIXOTRON_WERROR=ON >/dev/null
+      "$optimised_with_lines" -DMIXOTRON_WERROR=ON >/dev/null
 cmake --build "$top/build/test"
 ctest --test-dir "$top/build/test" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 
@@ -21,7 +25,8 @@ ctest --test-dir "$top/build/test" --output-on-failure --no-tests=error -j "$(np
 # ThreadSanitizer must stay quiet. Parameterized tests carry their instantiation's
 # name in front ("Configurations/AudioEngineRoutingTest.").
 cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=thread -DMIXOTRON_BENCHMARKS=OFF >/dev/null
+      "$optimised_with_lines" -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=thread \
+      -DMIXOTRON_BENCHMARKS=OFF >/dev/null
 cmake --build "$top/build/tsan" --target deck_tests sound_tests output_tests shell_logic_tests
 tsan_tests='EngineThreadTest|DisplayTest|AudioEngine[A-Za-z]*Test|RealSoundDeviceTest'
 tsan_tests+='|PcmDeviceTest|PcmManualClockTest|SoundBufferTest|SoundOutputTest'
@@ -31,13 +36,15 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir "$top/build/tsan" --output-on-failure --no-tests=error -j "$(nproc)" \
         -R "^([A-Za-z]+/)?($tsan_tests)\\."
 
-# Memory errors, leaks and undefined behaviour anywhere in the suite. Built at -O1
-# with line tables only: the reports keep their file and line, the build its pace.
+# Memory errors, leaks and undefined behaviour anywhere in the suite. The system's
+# code is built at -O1, the tests' own code unoptimised, both with line tables: the
+# reports keep their file and line, the build its pace.
 # Leaks that live inside system libraries (Qt, SDL, fontconfig, ALSA) are
 # suppressed by name in lsan.supp; ours never are.
 cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DMIXOTRON_WERROR=ON \
-      -DMIXOTRON_SANITIZE=address,undefined -DMIXOTRON_BENCHMARKS=OFF >/dev/null
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DMIXOTRON_TEST_CODE_OPTIONS=-O0 \
+      -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=address,undefined \
+      -DMIXOTRON_BENCHMARKS=OFF >/dev/null
 cmake --build "$top/build/asan"
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0" \
