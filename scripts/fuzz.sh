@@ -3,9 +3,11 @@
 # file, the track info cache, item-ID lists, damaged MP3 files) with libFuzzer.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
+#   scripts/fuzz.sh --runs N [TARGET...]
 #
-# SECONDS is the time per target (60 by default); TARGET is a name such as
-# "playlist" (all targets when none is given). Each target starts from a copy of
+# SECONDS is the time per target (60 by default); with --runs each target instead
+# runs until it has tried N inputs, however long that takes. TARGET is a name such
+# as "playlist" (all targets when none is given). Each target starts from a copy of
 # its seed corpus (fuzz/corpus/<target>/) in a scratch folder, so the committed
 # corpus never grows. The build goes to build/fuzz (or $MIXOTRON_FUZZ_BUILD); crash,
 # leak and timeout inputs land in its artifacts/ folder, the full logs in logs/.
@@ -15,12 +17,23 @@ set -euo pipefail
 
 all_targets=(playlist music_database database_text settings track_info_cache item_id_list mp3_decoder)
 
-seconds=${1:-60}
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: $0 [SECONDS] [TARGET...]   targets: ${all_targets[*]}" >&2
+usage() {
+  echo "usage: $0 [SECONDS | --runs N] [TARGET...]   targets: ${all_targets[*]}" >&2
   exit 2
+}
+
+seconds=60
+runs=0
+if [ "${1:-}" = "--runs" ]; then
+  runs=${2:-}
+  [[ "$runs" =~ ^[0-9]+$ ]] && [ "$runs" -gt 0 ] || usage
+  seconds=0
+  shift 2
+elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  [ "$seconds" -gt 0 ] || usage
+  shift
 fi
-shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 for target in "${targets[@]}"; do
@@ -72,14 +85,17 @@ for target in "${targets[@]}"; do
   mkdir -p "$scratch"
   cp -R "$top/fuzz/corpus/$target/." "$scratch/"
   log="$logs/$target.log"
-  echo "== $target: ${seconds} s"
+  if [ "$runs" -gt 0 ]; then echo "== $target: $runs inputs"; else echo "== $target: ${seconds} s"; fi
   status=0
-  # Absolute paths: some targets change their current directory at start.
-  "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  started=$SECONDS
+  # Absolute paths: some targets change their current directory at start. A time
+  # of 0 and runs of -1 are libFuzzer's "no limit".
+  "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -runs="$([ "$runs" -gt 0 ] && echo "$runs" || echo -1)" \
+    -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$scratch" >"$log" 2>&1 || status=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  line="$target: ${executions:-?} executions, ${rate:-?}/s"
+  line="$target: ${executions:-?} executions in $((SECONDS - started)) s, ${rate:-?}/s"
   if [ "$status" -ne 0 ] || grep -qE '^(==[0-9]+==ERROR|SUMMARY: )|runtime error:' "$log"; then
     line+="  FAILED (exit $status, see $log)"
     failed+=("$target")
@@ -90,7 +106,7 @@ for target in "${targets[@]}"; do
 done
 
 echo
-echo "== summary (${seconds} s per target)"
+if [ "$runs" -gt 0 ]; then echo "== summary ($runs inputs per target)"; else echo "== summary (${seconds} s per target)"; fi
 printf '%s\n' "${summary[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed: ${failed[*]}; inputs in $artifacts" >&2
