@@ -39,8 +39,8 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 # Memory errors, leaks and undefined behaviour anywhere in the suite. The system's
 # code is built at -O1, the tests' own code unoptimised, both with line tables: the
 # reports keep their file and line, the build its pace.
-# Leaks that live inside system libraries (Qt, SDL, fontconfig, ALSA) are
-# suppressed by name in lsan.supp; ours never are.
+# A leak that lives inside a system library is suppressed by the library's name in
+# tests/sanitizers/lsan.supp (fontconfig alone so far); ours never are.
 cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DMIXOTRON_TEST_CODE_OPTIONS=-O0 \
       -DMIXOTRON_WERROR=ON -DMIXOTRON_SANITIZE=address,undefined \
