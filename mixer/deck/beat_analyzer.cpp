@@ -375,9 +375,15 @@ void BeatAnalyzer::followRun(float local) {
     runSum_ = local;
     runCount_ = 1;
   }
-  if (runCount_ >= trackInfo_.bpmConfidence.load(kRelaxed)) {
-    trackInfo_.bpmConfidence.store(runCount_, kRelaxed);
-    trackInfo_.bpm.store(static_cast<float>(static_cast<double>(runSum_) / runCount_), kRelaxed);
+  // The user-interface thread may lock the tempo at any moment. The confidence is
+  // claimed with a compare-and-swap, so a lock that came before it stands; one that
+  // comes between the claim and the store of the tempo is put back right after.
+  int32_t confidence = trackInfo_.bpmConfidence.load();
+  if (confidence == kUserFixedConfidence || runCount_ < confidence) return;
+  if (!trackInfo_.bpmConfidence.compare_exchange_strong(confidence, runCount_)) return;
+  trackInfo_.bpm.store(static_cast<float>(static_cast<double>(runSum_) / runCount_));
+  if (trackInfo_.bpmConfidence.load() == kUserFixedConfidence) {
+    trackInfo_.bpm.store(lockedBpm_.load());
   }
 }
 
@@ -387,9 +393,17 @@ float BeatAnalyzer::effectiveBpm(int pitch) const {
   return static_cast<float>(static_cast<double>(bpm) * pitch / kPitchUnit);
 }
 
-void BeatAnalyzer::lockBpm() {
-  trackInfo_.bpm.store(localBpm(), kRelaxed);
-  trackInfo_.bpmConfidence.store(kUserFixedConfidence, kRelaxed);
+// The tempo is stored after the confidence as well as before it: a run that
+// claimed the confidence just before the lock and stores its tempo after the
+// first store still ends under the locked value (see followRun).
+bool BeatAnalyzer::lockBpm() {
+  const float local = localBpm();
+  if (!isTempo(local)) return false;
+  lockedBpm_.store(local);
+  trackInfo_.bpm.store(local);
+  trackInfo_.bpmConfidence.store(kUserFixedConfidence);
+  trackInfo_.bpm.store(local);
+  return true;
 }
 
 bool BeatAnalyzer::matchBpm(float target, int& pitchOut) const {

@@ -89,7 +89,9 @@ class BeatAnalyzer {
   // (none, or none found) comes back unchanged.
   float effectiveBpm(int pitch) const;
   // Makes the current local tempo the track's tempo, beyond any later measurement.
-  void lockBpm();
+  // Only a tempo that is shown (1..999) can be locked: otherwise nothing changes
+  // and the result is false.
+  bool lockBpm();
   // The pitch that plays this track at `target` beats per minute, or at a half,
   // double, ... of it; false when either tempo is unknown or the pitch would leave
   // kMinMatchPitch..kMaxMatchPitch.
@@ -161,6 +163,9 @@ class BeatAnalyzer {
 
   float lastCandidate_ = kNoTempo;
   std::atomic<float> localBpm_{0.0f};
+  // The tempo last locked, for the run to put back should it have overwritten it
+  // (user-interface thread writes, engine thread reads).
+  std::atomic<float> lockedBpm_{0.0f};
   Candidate candidates_[kCandidateCount] = {};
   int candidatePos_ = 0;
   float runSum_ = 0.0f;

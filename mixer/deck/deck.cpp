@@ -4,7 +4,9 @@
 #include "platform/decoder_handle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace mixotron {
 
@@ -51,7 +53,7 @@ Deck::Deck(std::unique_ptr<SoundOutput> output, int deckIndex, DeckHost& host,
       host_(host),
       cache_(cache),
       output_(std::move(output)),
-      decoder_(std::make_unique<DecoderSlot>()),
+      decoders_{std::make_unique<DecoderSlot>(), std::make_unique<DecoderSlot>()},
       analyzer_(std::make_unique<BeatAnalyzer>(*this)),
       ring_(static_cast<size_t>(kRingFrames) * 2, 0) {
   for (auto& blockPosition : blockPositions_) blockPosition.store(-1.0f, kRelaxed);
@@ -60,6 +62,11 @@ Deck::Deck(std::unique_ptr<SoundOutput> output, int deckIndex, DeckHost& host,
 Deck::~Deck() {
   if (cache_) cache_->store(analyzer_->trackInfo().snapshot());
   delete loadPath_.exchange(nullptr);
+  delete openPath_;  // a load still waiting for the loader when it stopped
+}
+
+void Deck::useInputModule(const platform::DecoderInputModule& module) {
+  for (auto& slot : decoders_) platform::decoder_input_module_register(slot->decoder, &module);
 }
 
 float Deck::blockPosition(int block) const { return blockPositions_[block].load(kRelaxed); }
@@ -174,7 +181,7 @@ void Deck::setCueVolume(int level) { output_->setCueVolume(level); }
 
 float Deck::effectiveBpm() const { return analyzer_->effectiveBpm(pitch.load(kRelaxed)); }
 
-void Deck::lockBpm() { analyzer_->lockBpm(); }
+bool Deck::lockBpm() { return analyzer_->lockBpm(); }
 
 bool Deck::matchBpm(float targetBpm) {
   int matched = 0;
@@ -204,8 +211,8 @@ void Deck::engineStep() {
     output_->poll();
   }
 
-  if (loadPath_.load(std::memory_order_acquire) != nullptr) {
-    load();
+  if (loadPath_.load(std::memory_order_acquire) != nullptr || loading_.load(kRelaxed)) {
+    serveLoad();
   } else if (pendingSeek.load(kRelaxed) != 0.0f) {
     seek();
   } else if (pendingPitch.load(kRelaxed) != 0) {
@@ -233,6 +240,9 @@ void Deck::publishHeardPosition() {
   playPos.store(heard, kRelaxed);
   queued.store(notHeard, kRelaxed);
   const float now = blockPositionOfRingFrame(heard);
+  // Only an output that ran dry right after a restart reaches a block from before
+  // it; the position stays as it was until new audio is heard.
+  if (std::isnan(now)) return;
   position.store(now, kRelaxed);
   if (now == -1.0f) {
     // The silence after the end of the track has reached the listener.
@@ -252,8 +262,8 @@ void Deck::decodeOneBlock() {
   int16_t* block = ringAt(writePos_);
   std::atomic<float>& blockPos = blockPositions_[writePos_ / kBlockFrames];
   if (decoding.load(kRelaxed)) {
-    blockPos.store(decoder_->streamPosition(), kRelaxed);
-    const int result = decoder_decode(decoder_->decoder, block);
+    blockPos.store(decoder().streamPosition(), kRelaxed);
+    const int result = decoder_decode(decoder().decoder, block);
     if (result == kDecoderRetry) return;
     if (result != 0) {
       // The end of the file, or an error taken as the end: what is queued plays
@@ -261,7 +271,7 @@ void Deck::decodeOneBlock() {
       decoding.store(0, kRelaxed);
       return;
     }
-    const int bytes = decoder_->lastBlockBytes();
+    const int bytes = decoder().lastBlockBytes();
     if (bytes == kMonoBlockBytes) {
       widenMonoBlock(block);
     } else if (bytes != kStereoBlockBytes) {
@@ -285,6 +295,11 @@ void Deck::decodeOneBlock() {
 
 void Deck::restartDecoding() {
   output_->reset();
+  // The onsets of the first blocks decoded from here are stored up to a few blocks
+  // behind them (the onset filters look ahead), in blocks that still carry the
+  // positions of the audio before the restart. Those positions must not become the
+  // start or end of the music.
+  for (auto& blockPos : blockPositions_) blockPos.store(kUnknownPosition, kRelaxed);
   playPos.store(writePos_, kRelaxed);
   queued.store(0, kRelaxed);
   unfilled.store(kRingFrames, kRelaxed);
@@ -362,63 +377,129 @@ void Deck::applyVolume() {
   if (playing.load(kRelaxed)) resendQueuedAudio();
 }
 
-void Deck::load() {
-  std::unique_ptr<std::string> path(loadPath_.exchange(nullptr, std::memory_order_acq_rel));
+// A load in its stages: taken from the request word (beginLoad), opened by the
+// loader (openRequestedTrack), put on the deck (finishLoad). While it is under way
+// the deck serves no other request: they wait for the new track, as they would
+// behind a load done within one step.
+void Deck::serveLoad() {
+  const int stage = openStage_.load(std::memory_order_acquire);
+  if (stage == kOpenRequested) {
+    output_->fillSilence();  // the loader has the file: keep the paused output silent
+    return;
+  }
+  if (stage == kOpenDone) {
+    openStage_.store(kOpenIdle, std::memory_order_relaxed);
+    // A newer request supersedes the track just opened: its decoder goes back to
+    // the loader with the newer path, which closes it.
+    if (loadPath_.load(std::memory_order_acquire) == nullptr) return finishLoad();
+  }
+  if (loadPath_.load(std::memory_order_acquire) == nullptr) {
+    loading_.store(false, std::memory_order_release);
+    return;
+  }
+  beginLoad();
+  if (!openedElsewhere_.load(kRelaxed)) {
+    openRequestedTrack();
+    openStage_.store(kOpenIdle, std::memory_order_relaxed);
+    finishLoad();
+  }
+}
+
+void Deck::beginLoad() {
+  // Set before the request word is emptied, so that loadPending never lapses.
+  loading_.store(true, std::memory_order_release);
+  openPath_ = loadPath_.exchange(nullptr, std::memory_order_acq_rel);
   setNotice(NOTICE_NONE);
   SharedTrackInfo& info = analyzer_->trackInfo();
   // What was learnt about the previous track is kept; nothing is kept for this
   // one until it has opened.
   if (cache_) cache_->store(info.snapshot());
   info.sizeKey.store(0, kRelaxed);
+  silenceForLoad();
+  openStage_.store(kOpenRequested, std::memory_order_release);
+}
 
-  platform::Mp3Decoder* decoder = decoder_->decoder;
-  decoder_input_new(decoder, path->c_str(), -1);
-  for (auto& blockPos : blockPositions_) blockPos.store(0.0f, kRelaxed);
-  analyzer_->reset();
+// The previous track is gone from the DJ's point of view: its sound stops now,
+// not when the new file has opened. A request to play the new track stays.
+void Deck::silenceForLoad() {
+  if (!playing.load(kRelaxed)) return;
+  playing.store(0, kRelaxed);
+  output_->reset();
+  output_->fillSilence();
+}
 
-  if (decoder_input_open(decoder) <= kDecoderRefused) return failLoad();
+bool Deck::openRequestedTrack() {
+  if (openStage_.load(std::memory_order_acquire) != kOpenRequested) return false;
+  const std::unique_ptr<std::string> path(std::exchange(openPath_, nullptr));
+  opened_ = openTrack(*decoders_[1 - activeDecoder_], *path);
+  openStage_.store(kOpenDone, std::memory_order_release);
+  return true;
+}
+
+// Everything of a load that reads the file: open and scan it, decode its first
+// frame, look its record up and place the decoder where the deck will start.
+Deck::OpenedTrack Deck::openTrack(DecoderSlot& slot, const std::string& path) {
+  OpenedTrack track;
+  platform::Mp3Decoder* decoder = slot.decoder;
+  decoder_input_new(decoder, path.c_str(), -1);
+  if (decoder_input_open(decoder) <= kDecoderRefused) return track;
   int result;
   do {
     result = decoder_decode(decoder, nullptr);
   } while (result == kDecoderRetry);
-  if (result != 0) return failLoad();
-  const int seconds = decoder_->durationSeconds();
-  if (seconds <= 0) return failLoad();
-  duration.store(seconds, kRelaxed);
-  trackFrames.store(platform::decoder_input_info(decoder).frames, kRelaxed);
+  if (result != 0 || slot.durationSeconds() <= 0) return track;
+  track.opened = true;
   if (cache_) {
-    info.assign(cache_->lookup(*path, decoder_->inputSize()));
+    track.info = cache_->lookup(path, slot.inputSize());
   } else {
-    TrackInfo fresh;
-    fresh.sizeKey = decoder_->inputSize();
-    fresh.nameSum = TrackInfoCache::nameSumOf(*path);
-    fresh.detectorMode = host_.optimizedBeatDetection() ? 1 : 0;
-    info.assign(fresh);
+    track.info.sizeKey = slot.inputSize();
+    track.info.nameSum = TrackInfoCache::nameSumOf(path);
+    track.info.detectorMode = host_.optimizedBeatDetection() ? 1 : 0;
   }
 
-  float start = info.cuePoint.load(kRelaxed);
-  cueState.store(start != 0.0f ? 1 : 2, kRelaxed);
-  const float musicStart = info.startPoint.load(kRelaxed);
-  if (host_.autoMix() && start < musicStart) {
+  float start = track.info.cuePoint;
+  track.cueState = start != 0.0f ? 1 : 2;
+  if (host_.autoMix() && start < track.info.startPoint) {
     // An automatic mix starts a track where its music starts.
-    cueState.store(0, kRelaxed);
-    start = musicStart;
+    track.cueState = 0;
+    start = track.info.startPoint;
   }
   if (start >= 0.5f) start = 0.0f;
-  position.store(start, kRelaxed);
+  track.start = start;
   decoder_input_seek_to_position(decoder, start);
+  return track;
+}
 
-  if (host_.autoBpm() && info.bpm.load(kRelaxed) != 0.0f && other_ &&
-      matchBpm(other_->effectiveBpm())) {
-    needsBpmMatch.store(false, kRelaxed);
-    setPitchNow(pendingPitch.exchange(0, kRelaxed));
+void Deck::finishLoad() {
+  // The opened decoder (or the one that failed to open, which delivers nothing
+  // more) becomes the deck's; the previous one is the loader's spare.
+  activeDecoder_ = 1 - activeDecoder_;
+  // (The ring's block positions are marked unknown by the restart below.)
+  analyzer_->reset();
+  if (!opened_.opened) {
+    failLoad();
   } else {
-    needsBpmMatch.store(true, kRelaxed);
-    setPitchNow(kPitchUnit);
+    SharedTrackInfo& info = analyzer_->trackInfo();
+    duration.store(decoder().durationSeconds(), kRelaxed);
+    trackFrames.store(platform::decoder_input_info(decoder().decoder).frames, kRelaxed);
+    info.assign(opened_.info);
+    cueState.store(opened_.cueState, kRelaxed);
+    position.store(opened_.start, kRelaxed);
+    if (host_.autoBpm() && info.bpm.load(kRelaxed) != 0.0f && other_ &&
+        matchBpm(other_->effectiveBpm())) {
+      needsBpmMatch.store(false, kRelaxed);
+      setPitchNow(pendingPitch.exchange(0, kRelaxed));
+    } else {
+      needsBpmMatch.store(true, kRelaxed);
+      setPitchNow(kPitchUnit);
+    }
+    host_.setPitchChanged();
+    // The stop left by requestLoad is carried out here: a loaded deck waits paused.
+    restartDecoding();
   }
-  host_.setPitchChanged();
-  // The stop left by requestLoad is carried out here: a loaded deck waits paused.
-  restartDecoding();
+  // Cleared after the new track's fields are out; a newer request keeps
+  // loadPending true through its own word until the engine takes it.
+  loading_.store(false, std::memory_order_release);
 }
 
 void Deck::failLoad() {
@@ -463,7 +544,7 @@ void Deck::seek() {
     cueState.store(0, kRelaxed);
     return;
   }
-  decoder_input_seek_to_position(decoder_->decoder, target);
+  decoder_input_seek_to_position(decoder().decoder, target);
   position.store(target, kRelaxed);
   restartDecoding();
   // The decoder lands on a frame at or before the target: drop what lies between,
@@ -511,7 +592,7 @@ void Deck::jumpWhilePaused() {
     const float here = blockPositionOfRingFrame(from);
     float target = here + framesToPosition((from % kBlockFrames) + frames);
     if (target < 0.0f) target = 0.0f;
-    decoder_input_seek_to_position(decoder_->decoder, target);
+    decoder_input_seek_to_position(decoder().decoder, target);
     restartDecoding();
     const float landed = blockPositionOfRingFrame(playPos.load(kRelaxed));
     frames = positionToFrames(target - landed);

@@ -2,17 +2,23 @@
 
 #include "mixer/deck/beat_analyzer.h"
 #include "mixer/deck/deck_host.h"
+#include "mixer/deck/track_info.h"
 #include "mixer/output/sound_output.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mixotron {
+
+namespace platform {
+struct DecoderInputModule;
+}
 
 class TrackInfoCache;
 
@@ -24,6 +30,13 @@ class TrackInfoCache;
 // older one) and reads the published fields; the engine thread serves one request
 // or decodes one block per engineStep and publishes what is heard. No lock is
 // taken except the track info cache's, at a load.
+//
+// A load touches the file system for as long as the medium takes (the file is
+// opened and scanned whole), so with a TrackLoader attached the engine only hands
+// the path and the deck's spare decoder to the loader thread and serves the deck's
+// other requests once the opened decoder is back. Until then the deck waits,
+// silent, as a deck whose load is pending, and loadPending() says so. Without a
+// loader the engine opens the file itself, within the step.
 class Deck : public BeatAnalyzerOwner {
  public:
   static constexpr int kFramesPerSecond = 44100;
@@ -35,6 +48,9 @@ class Deck : public BeatAnalyzerOwner {
   static constexpr int kDecodeAheadLimit = 111 * kBlockFrames;
   static constexpr int kPitchUnit = 4096;
   static constexpr float kMixPoint = 0.8f;
+  // The position of a ring block that holds audio from before the last seek: the
+  // beat analysis finds no start or end of the music in it (NaN fails both tests).
+  static constexpr float kUnknownPosition = std::numeric_limits<float>::quiet_NaN();
 
   Deck(std::unique_ptr<SoundOutput> output, int index, DeckHost& host, TrackInfoCache* cache);
   // Only after the engine thread has ended: stores what was learnt of the track.
@@ -47,8 +63,11 @@ class Deck : public BeatAnalyzerOwner {
 
   // Commands, user-interface thread.
   void requestLoad(std::string_view path);
-  // A load asked for that the engine has not taken yet.
-  bool loadPending() const { return loadPath_.load(std::memory_order_acquire) != nullptr; }
+  // A load asked for that has not finished yet (its file may still be opening).
+  bool loadPending() const {
+    return loadPath_.load(std::memory_order_acquire) != nullptr ||
+           loading_.load(std::memory_order_acquire);
+  }
   void play();
   void pause();
   void cue();
@@ -63,7 +82,8 @@ class Deck : public BeatAnalyzerOwner {
 
   // Tempo and beat queries for the screens, the surface and the automatic mix.
   float effectiveBpm() const;
-  void lockBpm();
+  // False (and nothing locked) when no local tempo is shown.
+  bool lockBpm();
   bool matchBpm(float targetBpm);
   void waveSummary(int out[BeatAnalyzer::kSummaryLength]) const;
   int beatPhase() const;
@@ -75,6 +95,17 @@ class Deck : public BeatAnalyzerOwner {
 
   // Engine thread: serve one request or decode one block.
   void engineStep();
+
+  // Loader side. attachLoader(true) makes the engine leave the opening of files to
+  // whoever calls openRequestedTrack (a TrackLoader); only while no engine runs.
+  void attachLoader(bool attached) { openedElsewhere_.store(attached, std::memory_order_relaxed); }
+  // Opens the file the engine handed over, if any, into the spare decoder and hands
+  // the decoder back. False when there was nothing to open. Loader thread only.
+  bool openRequestedTrack();
+
+  // The way both decoders reach files; tests slow it down. Only while no engine or
+  // loader thread runs.
+  void useInputModule(const platform::DecoderInputModule& module);
 
   // BeatAnalyzerOwner: what the analysis reads of its deck.
   bool isDecoding() const override { return decoding.load(std::memory_order_relaxed) != 0; }
@@ -109,9 +140,23 @@ class Deck : public BeatAnalyzerOwner {
   std::atomic<float> pendingSeek{0.0f};   // target + 1; 0 = none; 2 ends the track
 
  private:
+  // What the loader found out about a track it opened.
+  struct OpenedTrack {
+    bool opened = false;
+    TrackInfo info;
+    float start = 0.0f;  // where the deck is to be placed
+    int cueState = 0;
+  };
+  struct DecoderSlot;
+
   // Engine-side operations.
-  void load();
+  void serveLoad();
+  void beginLoad();
+  void finishLoad();
   void failLoad();
+  void silenceForLoad();
+  OpenedTrack openTrack(DecoderSlot& slot, const std::string& path);
+  DecoderSlot& decoder() { return *decoders_[activeDecoder_]; }
   void seek();
   void jumpWhilePlaying();
   void jumpWhilePaused();
@@ -139,18 +184,34 @@ class Deck : public BeatAnalyzerOwner {
   Deck* other_ = nullptr;
   int shownNotice_ = NOTICE_EMPTY;  // engine only: the last notice given to the host
   std::unique_ptr<SoundOutput> output_;
-  // The decoder and its input module record, one per deck for every track.
-  struct DecoderSlot;
-  std::unique_ptr<DecoderSlot> decoder_;
+  // Two decoders, each with its input module record: the engine plays through the
+  // active one while the loader opens the next track in the other. They trade
+  // places when a load finishes.
+  std::array<std::unique_ptr<DecoderSlot>, 2> decoders_;
+  int activeDecoder_ = 0;  // engine side; the loader reads it while it owns the spare
   std::unique_ptr<BeatAnalyzer> analyzer_;
 
   std::vector<int16_t> ring_;  // kRingFrames stereo frames
   int writePos_ = 0;           // engine only; always a multiple of kBlockFrames
   // The decoder's stream position just before each ring block was decoded; -1 for
-  // silence written after the decoder stopped.
+  // silence written after the decoder stopped; kUnknownPosition for a block left
+  // from before the last restart of decoding.
   std::array<std::atomic<float>, kRingBlocks> blockPositions_;
   // A pending load: handed over whole, the newest replacing an untaken one.
   std::atomic<std::string*> loadPath_{nullptr};
+
+  // The hand-over of a load between the engine and the loader. While the stage is
+  // kOpenRequested the loader owns the spare decoder, openPath_ and opened_; in the
+  // other stages the engine does. Each side hands them over with a release store
+  // of the stage, and the engine neither allocates nor frees for it: the path
+  // text goes on to the loader, which frees it.
+  enum OpenStage : int { kOpenIdle, kOpenRequested, kOpenDone };
+  std::atomic<int> openStage_{kOpenIdle};
+  std::string* openPath_ = nullptr;
+  OpenedTrack opened_;
+  // Set by the engine when it takes a load, cleared when the deck has its track.
+  std::atomic<bool> loading_{false};
+  std::atomic<bool> openedElsewhere_{false};
 };
 
 }  // namespace mixotron

@@ -134,6 +134,9 @@ TrackInfo TrackInfoCache::lookup(std::string_view path, uint32_t fileSize) const
     return fresh;
   }
   TrackInfo info = slots_[found->second].sanitized();
+  // A date is never negative; in a damaged file it would read as the browser's
+  // "played" or "playlist file" marks. Such a record is one without a date.
+  if (info.dateStamp < 0) info.dateStamp = 0;
   if (info.detectorMode != detectorMode_) {
     // Peaks measured by the other detector mean nothing to this one: it finds its
     // own start and end points, while the positions stay until it does.

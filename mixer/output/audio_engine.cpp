@@ -63,6 +63,7 @@ AudioEngine::AudioEngine(const Settings& settings, DeckHost& host, TrackInfoCach
 
 AudioEngine::~AudioEngine() {
   engineThread_.stop();
+  loader_.stop();
   decks[0].reset();
   decks[1].reset();
   outputs_[0].reset();
@@ -170,6 +171,11 @@ void AudioEngine::startOutputs() {
 }
 
 void AudioEngine::startEngineThread() {
+  loader_.attach(*decks[0], *decks[1]);
+  if (!loader_.start()) {
+    fatalMessage_ = kNoEngineThreadMessage;
+    return;
+  }
   // The thread asks for real-time scheduling itself and keeps normal priority,
   // silently, where the system refuses it.
   if (!engineThread_.start(*decks[0], *decks[1])) fatalMessage_ = kNoEngineThreadMessage;

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "mixer/deck/deck.h"
 #include "mixer/deck/engine_thread.h"
+#include "mixer/deck/track_loader.h"
 #include "mixer/output/shared_wave_out.h"
 #include "platform/sound_device.h"
 
@@ -17,8 +18,9 @@ class DeckHost;
 class TrackInfoCache;
 
 // The sound set-up: opens the devices of the configured hardware, gives each deck
-// its output, makes both decks, starts the outputs and the engine thread; its
-// destruction undoes all of it in the safe order.
+// its output, makes both decks, starts the outputs, the loader thread that opens
+// the decks' files and the engine thread; its destruction undoes all of it in the
+// safe order.
 //
 // The hardware flags choose one of seven configurations, the first that matches:
 //   1  3D card, headphones:  four speakers; both decks' master on the pair at
@@ -39,7 +41,7 @@ class AudioEngine {
   // where it is; the object is then only good for destruction.
   AudioEngine(const Settings& settings, DeckHost& host, TrackInfoCache* cache,
               std::string& fatalMessage);
-  // Stops the engine thread, destroys deck 0 then deck 1 (each stores what it
+  // Stops the engine thread and the loader thread, destroys deck 0 then deck 1 (each stores what it
   // learnt of its track and deletes its output), then releases the devices.
   ~AudioEngine();
   AudioEngine(const AudioEngine&) = delete;
@@ -58,6 +60,7 @@ class AudioEngine {
   platform::SoundDevice* secondDevice() const { return secondDevice_.get(); }
   SharedWaveOut* sharedWaveOut() const { return sharedWaveOut_.get(); }
   bool engineRunning() const { return engineThread_.running(); }
+  bool loaderRunning() const { return loader_.running(); }
 
   // Deck 0 (left) and deck 1 (right); null where construction stopped before them.
   std::array<std::unique_ptr<Deck>, 2> decks;
@@ -80,6 +83,8 @@ class AudioEngine {
   std::unique_ptr<SharedWaveOut> sharedWaveOut_;
   // Outputs made before construction stopped short of the decks that own them.
   std::array<std::unique_ptr<SoundOutput>, 2> outputs_;
+  // Opens the decks' files off the engine thread; started before it, stopped after.
+  TrackLoader loader_;
   EngineThread engineThread_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mixer/deck/deck.h"
+#include "mixer/deck/track_loader.h"
 #include "mixer/deck/track_info_cache.h"
 #include "mixer/output/virtual_clock_output.h"
 #include "platform/decoder_handle.h"
@@ -90,6 +91,9 @@ class DeckRig {
   RecordingHost host;
   VirtualClockOutput* outputs[2] = {};
   std::unique_ptr<Deck> decks[2];
+  // Not attached unless a test asks: the decks then open their files within the
+  // engine step. Declared after the decks, so it stops before they go.
+  TrackLoader loader;
 
  private:
   long long clockMs_ = 0;

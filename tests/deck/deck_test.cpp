@@ -122,6 +122,72 @@ TEST_F(DeckTest, SeekStartsExactlyAtTheTargetFrame) {
   EXPECT_EQ(framesFrom(rig.output().played(), 0, 4000), framesFrom(reference, targetFrame, 4000));
 }
 
+// Right after a seek the onset filters store the first onsets a few blocks behind
+// the new audio, in blocks decoded before the seek. Their old positions must not
+// become the start or end of the music: a seek (a CUE press) onto a kick would
+// otherwise move them to where the deck was before.
+TEST_F(DeckTest, OnsetsRightAfterASeekTakeNoPositionFromBeforeIt) {
+  struct Case {
+    const char* name;
+    float decodedFrom;  // where the ring's blocks come from before the seek
+    float seekTo;
+  };
+  // Both targets are on a kick (beats every 0.5 s of the 24 s track).
+  const Case cases[] = {{"forward", 0.0f, 0.5f}, {"back", 0.6f, 0.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeckRig rig;
+    rig.load(0, fixturePath("beat_120bpm.mp3"));
+    rig.deck().playFrom(c.decodedFrom);
+    rig.run(300);
+    rig.deck().pause();
+    rig.run(150);
+    // As for a track whose start and end are not known yet: the first strong onset
+    // sets them.
+    SharedTrackInfo& info = rig.deck().analyzer().trackInfo();
+    info.startPeak = 0;
+    info.endPeak = 0;
+    rig.deck().playFrom(c.seekTo);
+    rig.run(300);
+    // What was decoded since: 0.3 s played and 2.9 s ahead of a 24 s track.
+    const float decodedTo = c.seekTo + 0.14f;
+    for (const float found : {info.startPoint.load(), info.endPoint.load()}) {
+      EXPECT_GE(found, c.seekTo - 0.001f);
+      EXPECT_LE(found, decodedTo);
+    }
+  }
+}
+
+// The tempo lock takes the local tempo shown on the panel; with none shown (0 on
+// an empty deck, 999.9 over silence) it must not fix that value for good.
+TEST_F(DeckTest, TempoLockTakesOnlyAShownLocalTempo) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // null: no track
+    bool locks;
+  };
+  const Case cases[] = {
+      {"empty deck", nullptr, false},
+      {"silence", "silence.mp3", false},
+      {"kick track", "beat_120bpm.mp3", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeckRig rig;
+    if (c.fixture) rig.load(0, fixturePath(c.fixture), 2000);
+    const TrackInfo before = rig.deck().analyzer().trackInfo().snapshot();
+    const float local = rig.deck().analyzer().localBpm();
+    EXPECT_EQ(rig.deck().lockBpm(), c.locks) << local;
+    const TrackInfo after = rig.deck().analyzer().trackInfo().snapshot();
+    if (c.locks) {
+      EXPECT_EQ(after.bpm, local);
+      EXPECT_EQ(after.bpmConfidence, TrackInfo::kUserFixedConfidence);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 TEST_F(DeckTest, ForwardJumpStopsAtTheLastQueuedFrame) {
   DeckRig rig;
   rig.load(0, fixturePath("tone_stereo_44k.mp3"));

@@ -3,6 +3,7 @@
 // global operator new and C's malloc family with counting versions; while the
 // count is armed, every allocation on any thread of the process counts (and the
 // first one's call stack is kept, to say who it was).
+#include "mixer/deck/deck_message_flags.h"
 #include "mixer/output/audio_engine.h"
 #include "tests/deck/deck_rig.h"
 #include "tests/fixtures/fixture_path.h"
@@ -10,10 +11,14 @@
 
 #include <execinfo.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <utility>
+#include <vector>
 
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
@@ -118,6 +123,46 @@ TEST_P(AudioPathAllocationTest, NothingAllocatesWhileTheDecksPlay) {
   EXPECT_EQ(allocations.load(), 0);
   if (allocations.load() > 0) backtrace_symbols_fd(firstStack, firstStackDepth.load(), 2);
   EXPECT_GT(engine.decks[0]->position.load(), 0.02f);  // it did play meanwhile
+}
+
+bool readable(int descriptor) {
+  pollfd entry{descriptor, POLLIN, 0};
+  return ::poll(&entry, 1, 0) == 1;
+}
+
+// The engine thread raises MSG_MIX_POINT at every step while its condition holds
+// (a thousand times a second): that allocates nothing, and the window still gets
+// each raised message, once per time it takes them.
+TEST(DeckMessageFlagsTest, RaisingMessagesOnTheEngineThreadAllocatesNothing) {
+  DeckMessageFlags flags;
+  ASSERT_GE(flags.descriptor(), 0);
+  std::atomic<int> stage{0};  // 1: raise now; 2: raised
+  std::thread engine([&] {
+    while (stage.load() != 1) std::this_thread::yield();
+    for (int step = 0; step < 1000; ++step) flags.raise(MSG_MIX_POINT, 1);
+    flags.raise(MSG_TRACK_END, 0);
+    stage.store(2);
+  });
+  allocations = 0;
+  armed = true;
+  stage.store(1);
+  while (stage.load() != 2) std::this_thread::yield();
+  armed = false;
+  engine.join();
+  EXPECT_EQ(allocations.load(), 0);
+
+  EXPECT_TRUE(readable(flags.descriptor()));
+  std::vector<std::pair<int, int>> taken;
+  flags.take([&](int message, int deck) { taken.emplace_back(message, deck); });
+  EXPECT_EQ(taken, (std::vector<std::pair<int, int>>{{MSG_TRACK_END, 0}, {MSG_MIX_POINT, 1}}));
+  EXPECT_FALSE(readable(flags.descriptor()));
+
+  // Taken means re-armed: raised again, it comes again.
+  taken.clear();
+  flags.raise(MSG_MIX_POINT, 1);
+  EXPECT_TRUE(readable(flags.descriptor()));
+  flags.take([&](int message, int deck) { taken.emplace_back(message, deck); });
+  EXPECT_EQ(taken, (std::vector<std::pair<int, int>>{{MSG_MIX_POINT, 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "tools/soak/soak_run.h"
 
 #include "mixer/deck/deck.h"
+#include "mixer/deck/track_loader.h"
 #include "mixer/deck/track_info_cache.h"
 #include "mixer/output/virtual_clock_output.h"
 #include "tools/soak/soak_app.h"
@@ -41,11 +42,15 @@ class SoakEngine {
     }
     decks_[0]->setOtherDeck(decks_[1].get());
     decks_[1]->setOtherDeck(decks_[0].get());
+    loader_.attach(*decks_[0], *decks_[1]);
   }
 
   std::array<Deck*, 2> decks() const { return {decks_[0].get(), decks_[1].get()}; }
 
   void runMillisecond() {
+    // The loader thread's turn, taken here so the run stays repeatable: the files
+    // are opened outside the engine steps, as in the mixer.
+    loader_.serveOnce();
     for (size_t i = 0; i < 2; ++i) {
       const auto before = Clock::now();
       decks_[i]->engineStep();
@@ -64,6 +69,7 @@ class SoakEngine {
   SoakWatch& watch_;
   std::array<VirtualClockOutput*, 2> outputs_{};
   std::array<std::unique_ptr<Deck>, 2> decks_;
+  TrackLoader loader_;  // no thread of its own: runMillisecond serves it
   long long clockMs_ = 0;
 };
 
