@@ -106,8 +106,9 @@ std::optional<SettingsValue> parseHexValue(uint32_t type, std::string_view list)
   return SettingsValue{type, std::move(*bytes)};
 }
 
-// The text after "=": "text", dword:0000000c, hex:..., or hex(N):...
-std::optional<SettingsValue> parseData(std::string_view data) {
+// The text after "=": "text", dword:0000000c, hex:..., or hex(N):... A line that
+// was cut short (the end of the file without a line end) is `complete` = false.
+std::optional<SettingsValue> parseData(std::string_view data, bool complete) {
   data = trimmed(data);
   if (!data.empty() && data.front() == '"') {
     std::optional<std::string> text = takeQuoted(data);
@@ -115,9 +116,10 @@ std::optional<SettingsValue> parseData(std::string_view data) {
     return SettingsValue::text(*text);
   }
   if (startsWithNoCase(data, "dword:")) {
-    // Exactly eight digits, as written: a shorter number is most likely the end of a
-    // truncated file, and reading it would put a wrong number in place of the default.
-    std::optional<uint32_t> number = parseHexNumber(data.substr(6), 8, 8);
+    // We write eight digits; a hand-typed dword:0 is as good. On a line cut short,
+    // though, fewer digits are most likely the end of a truncated file, and reading
+    // them would put a wrong number in place of the default.
+    std::optional<uint32_t> number = parseHexNumber(data.substr(6), complete ? 1 : 8, 8);
     if (!number) return std::nullopt;
     return SettingsValue::dword(*number);
   }
@@ -141,6 +143,7 @@ enum class LineKind { Blank, Comment, Section, Value, Other };
 struct Line {
   std::vector<std::string> physical;  // as found, without line ends; >1 when continued
   LineKind kind = LineKind::Other;
+  bool cutShort = false;  // the file ended inside it, without a line end
   std::string sectionName;               // for Section
   std::optional<std::string> valueName;  // for Value, when the name could be read
   std::optional<SettingsValue> value;    // for Value, when the data could be read too
@@ -175,9 +178,16 @@ bool isContinuationLine(std::string_view text) {
   return !text.empty() && hexDigitValue(text.front()) >= 0;
 }
 
+// The file's lines without their line ends, and whether the last one had one.
+struct PhysicalLines {
+  std::vector<std::string> lines;
+  bool lastEnded = true;
+};
+
 // Reads a value line starting at physical line `index`, taking its continuation
 // lines with it; returns the index after the last line used.
-size_t readValueLine(const std::vector<std::string>& lines, size_t index, Line& line) {
+size_t readValueLine(const PhysicalLines& file, size_t index, Line& line) {
+  const std::vector<std::string>& lines = file.lines;
   line.kind = LineKind::Value;
   auto split = splitValueLine(trimmed(lines[index]));
   if (!split) return index + 1;
@@ -192,27 +202,32 @@ size_t readValueLine(const std::vector<std::string>& lines, size_t index, Line& 
     line.physical.push_back(lines[next]);
     ++next;
   }
-  line.value = parseData(data);
+  line.cutShort = next == lines.size() && !file.lastEnded;
+  line.value = parseData(data, !line.cutShort);
   return next;
 }
 
-std::vector<std::string> splitPhysicalLines(std::string_view text) {
-  std::vector<std::string> lines;
+PhysicalLines splitPhysicalLines(std::string_view text) {
+  PhysicalLines file;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+    if (end == std::string_view::npos) {
+      end = text.size();
+      file.lastEnded = false;
+    }
     std::string_view line = text.substr(start, end - start);
     // Every CR at the end goes, not just one, so a rewritten line reads back as written.
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    file.lines.emplace_back(line);
     start = end + 1;
   }
-  return lines;
+  return file;
 }
 
 Document parseDocument(std::string_view text) {
-  std::vector<std::string> lines = splitPhysicalLines(text);
+  const PhysicalLines file = splitPhysicalLines(text);
+  const std::vector<std::string>& lines = file.lines;
   Document document;
   size_t index = 0;
   while (index < lines.size()) {
@@ -228,7 +243,7 @@ Document parseDocument(std::string_view text) {
       line.kind = LineKind::Section;
       line.sectionName = trimmed(content.substr(1, content.size() - 2));
     } else if (content.front() == '"' || content.front() == '@') {
-      next = readValueLine(lines, index, line);
+      next = readValueLine(file, index, line);
     }
     document.push_back(std::move(line));
     index = next;
@@ -359,8 +374,14 @@ void appendSection(Document& document, std::string_view keyPath) {
   document.push_back(std::move(header));
 }
 
+// A value line the file ended inside, which could not be read. It stays the last
+// line and keeps having no line end: with one, a number cut short would read as a
+// whole one.
+bool isUnreadableCutLine(const Line& line) { return line.cutShort && !line.value; }
+
 // Where a new value goes: after the last non-blank line of the key's last section,
-// so the blank line that separates it from the next section stays in place.
+// so the blank line that separates it from the next section stays in place, but
+// before a line the file ended inside.
 size_t insertionPoint(const Document& document, std::string_view keyPath) {
   size_t point = document.size();
   bool inKey = false;
@@ -369,7 +390,7 @@ size_t insertionPoint(const Document& document, std::string_view keyPath) {
     if (line.kind == LineKind::Section) {
       inKey = sameName(line.sectionName, keyPath);
       if (inKey) point = i + 1;
-    } else if (inKey && line.kind != LineKind::Blank) {
+    } else if (inKey && line.kind != LineKind::Blank && !isUnreadableCutLine(line)) {
       point = i + 1;
     }
   }
@@ -406,6 +427,7 @@ std::string render(const Document& document) {
       text.push_back('\n');
     }
   }
+  if (!document.empty() && isUnreadableCutLine(document.back())) text.pop_back();
   return text;
 }
 
@@ -429,15 +451,6 @@ bool makeFolderFor(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   return std::filesystem::is_directory(folder, error);
-}
-
-// A settings file kept as a symbolic link (dotfile managers do that) is written
-// through the link, so the rename does not replace the link by a plain file.
-std::filesystem::path linkTarget(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(file, error)) return file;
-  std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
-  return error ? file : target;
 }
 
 // HOME, or the account's home folder when HOME is unset (a service started without a
@@ -545,7 +558,9 @@ void SettingsKey::recordChange(std::string_view name, std::optional<SettingsValu
 bool SettingsKey::commit() {
   if (pending_.empty() && existsInFile_) return true;
   if (!makeFolderFor(file_)) return false;
-  const std::filesystem::path target = linkTarget(file_);
+  // A settings file kept as a symbolic link (dotfile managers do that) is written
+  // through the link, so the rename does not replace the link by a plain file.
+  const std::filesystem::path target = writeTargetOf(file_);
   std::string text;
   if (readSettingsFile(target, text) == FileState::Unreadable) return false;
 

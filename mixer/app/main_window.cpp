@@ -6,9 +6,12 @@
 #include "mixer/screen/skin_resources.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace mixotron {
@@ -78,8 +81,39 @@ bool MainWindow::receivesKeysOf(const QObject* receiver) const {
 void MainWindow::showStartupPicture(const QImage& picture) {
   startupPicture_ = picture;
   if (!isVisible() && !stage_) showOnScreen();
-  // Now, while start-up goes on without the event loop.
-  (stage_ ? stage_ : this)->repaint();
+  paintAtOnce(stage_ ? *stage_ : *this);
+}
+
+// Start-up goes on without the event loop, and painting reaches the screen only
+// once the window system has put the window there and been handed the picture:
+// both are waited for here. Only the window system is listened to meanwhile: no
+// input, and no close, which would take start-up apart under itself (the window is
+// not even on the screen yet).
+void MainWindow::paintAtOnce(QWidget& shown) {
+  class CloseBlocker : public QObject {
+   public:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::Close) return false;
+      event->ignore();
+      return true;
+    }
+  } closeBlocker;
+  installEventFilter(&closeBlocker);
+  QWindow* window = shown.windowHandle();
+  if (window && !window->isExposed()) {
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (window->isExposed() || waited.hasExpired(kExposeWaitMs)) loop.quit();
+    });
+    poll.start(kExposePollMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  shown.repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  removeEventFilter(&closeBlocker);
 }
 
 bool MainWindow::event(QEvent* event) {

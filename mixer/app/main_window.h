@@ -47,6 +47,12 @@ class MainWindow : public QWidget, public ScreenWindow {
   bool event(QEvent* event) override;
 
  private:
+  // A window the window system never shows (another workspace) must not hold
+  // start-up up for long.
+  static constexpr int kExposeWaitMs = 2000;
+  static constexpr int kExposePollMs = 5;
+  void paintAtOnce(QWidget& shown);
+
   MixerApp& app_;
   QWidget* stage_ = nullptr;
   QImage startupPicture_;

@@ -12,6 +12,9 @@ QMessageBox::StandardButton MessageBoxDialogs::messageBox(const MessageBoxReques
 
 QString MessageBoxDialogs::fileName(const FileDialogRequest& request) {
   QFileDialog dialog(request.owner, request.title, QString(), request.filter);
+  // Never the desktop's own dialog: a native or portal dialog is another program's
+  // window, so the mixer would lose the activation and minimise itself under it.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);

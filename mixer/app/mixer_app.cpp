@@ -9,13 +9,21 @@
 #include "mixer/output/audio_engine.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <algorithm>
 
 namespace mixotron {
 
 MixerApp::MixerApp(std::string& fatalMessage, Dialogs& dialogs)
-    : fatalMessage(fatalMessage), browser(std::make_unique<Browser>(*this)), dialogs_(dialogs) {}
+    : fatalMessage(fatalMessage), browser(std::make_unique<Browser>(*this)), dialogs_(dialogs) {
+  if (deckMessages_.descriptor() >= 0 && QCoreApplication::instance()) {
+    deckMessageNotifier_ =
+        std::make_unique<QSocketNotifier>(deckMessages_.descriptor(), QSocketNotifier::Read);
+    QObject::connect(deckMessageNotifier_.get(), &QSocketNotifier::activated,
+                     [this] { deliverDeckMessages(); });
+  }
+}
 
 // Whatever shutdown left (it always runs first) goes in the members' reverse order.
 MixerApp::~MixerApp() = default;
@@ -37,11 +45,14 @@ bool MixerApp::deckEmpty(int index) const {
 
 // ---- DeckHost: called on the engine thread ----
 
+// MSG_MIX_POINT comes at every engine step while its condition holds: a posted
+// event each time would allocate on the audio path a thousand times a second.
+// A raised flag allocates nothing and wakes this thread at most once per message
+// it has taken (deliverDeckMessages).
 void MixerApp::postDeckMessage(int message, int deckIndex) {
   // The window exists from before the engine thread starts until after it ends.
   if (!mainWindow) return;
-  QCoreApplication::postEvent(
-      mainWindow, new WindowMessageEvent(static_cast<QEvent::Type>(message), deckIndex));
+  deckMessages_.raise(message, deckIndex);
 }
 
 void MixerApp::setDeckNotice(int deckIndex, int notice) {

@@ -6,9 +6,11 @@
 #include "mixer/app/window_timers.h"
 #include "mixer/browser/track_entry.h"
 #include "mixer/deck/deck_host.h"
+#include "mixer/deck/deck_message_flags.h"
 #include "mixer/screen/display.h"
 #include "mixer/screen/pixel_rect.h"
 #include "mixer/screen/skin_image.h"
+#include "mixer/surface/playlist_feed.h"
 
 #include <QCursor>
 #include <QFont>
@@ -24,6 +26,7 @@
 class QEvent;
 class QPainter;
 class QRect;
+class QSocketNotifier;
 
 namespace mixotron {
 
@@ -64,6 +67,10 @@ class MixerApp : public DeckHost, public ScopeSource {
   bool onMessage(QEvent* event);
   // The window is gone (after a confirmed close): shutdown, then end the loop.
   void onWindowDestroyed();
+  // The program is told to end (a termination signal): the event loop shuts down
+  // as after a confirmed close, once it is back in charge. Called where the signal
+  // is seen, which may be inside a dialog's own loop; the dialogs close first.
+  void requestTermination();
   // Runs the event loop until quitRequested, offering every key press of the main
   // window to onKeyDown first.
   void runMessageLoop();
@@ -92,7 +99,9 @@ class MixerApp : public DeckHost, public ScopeSource {
   void switchView(int newView);
   // Loads a copy of `entry` onto the deck: the deck becomes the active one, its
   // history timer starts again, and view 1 gives way to the beat display.
-  void loadTrack(int deckIndex, const TrackEntry& entry);
+  // `source` says whether the playlist's feed asked for it (see PlaylistFeed).
+  void loadTrack(int deckIndex, const TrackEntry& entry,
+                 PlaylistFeed::Source source = PlaylistFeed::Source::Dj);
   // The deck's pitch, clamped to 3686..4506 (4096 = normal speed).
   void setDeckPitch(int deckIndex, int pitch);
   // The deck's tempo made the other deck's; false when either is unknown.
@@ -166,6 +175,8 @@ class MixerApp : public DeckHost, public ScopeSource {
   std::unique_ptr<TrackInfoCache> trackInfoCache;
   std::unique_ptr<AudioEngine> audioEngine;
   bool quitRequested = false;
+  // Set by requestTermination; the event loop shuts down on it.
+  bool terminationRequested = false;
   bool rebarAvailable = false;
 
   // ---- fields ----
@@ -230,8 +241,11 @@ class MixerApp : public DeckHost, public ScopeSource {
   // The pointer, the drop and the keyboard.
   void pressPanelButton(int index);
   void showDropCursor(int x, int y);
-  void spreadPlaylistFile(const std::string& path, int deckIndex, long& at);
-  void loadUnlessAudible(int deckIndex, const TrackEntry& entry);
+  bool dropOnDeck(int deckIndex, const TrackEntry& entry, long& at);
+  void spreadPlaylistFile(std::vector<TrackEntryPtr> tracks, int deckIndex, long& at);
+  bool mayReplace(int deckIndex);
+  // The automatic mix's feed: MSG_TRACK_END pulls the next entry only when this says so.
+  bool mayRefillAfterEnd(int deckIndex) const;
   bool onSearchKey(int virtualKey);
   bool createDisplay();
   bool showStartupPicture();
@@ -248,6 +262,12 @@ class MixerApp : public DeckHost, public ScopeSource {
   bool skinLoaded() const;
 
   Dialogs& dialogs_;
+  PlaylistFeed playlistFeed_;
+  // The engine thread's messages: flags it raises without allocating, and what
+  // wakes this thread to hand them to dispatchPosted.
+  void deliverDeckMessages();
+  DeckMessageFlags deckMessages_;
+  std::unique_ptr<QSocketNotifier> deckMessageNotifier_;
 };
 
 }  // namespace mixotron

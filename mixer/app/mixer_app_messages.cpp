@@ -13,6 +13,7 @@
 #include "mixer/screen/window_composition.h"
 #include "mixer/surface/pointer_targets.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -36,7 +37,15 @@ void MixerApp::runMessageLoop() {
   quitRequested = false;
   KeyboardInterceptor keyboard(*this, *mainWindow);
   QCoreApplication::instance()->installEventFilter(&keyboard);
-  while (!quitRequested) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!quitRequested) {
+    // Here and nowhere deeper: shutdown takes apart what an open dialog and the
+    // code waiting for its answer still use.
+    if (terminationRequested) {
+      onWindowDestroyed();
+      break;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
   QCoreApplication::instance()->removeEventFilter(&keyboard);
 }
 
@@ -89,6 +98,14 @@ void MixerApp::onWindowDestroyed() {
   quitRequested = true;
 }
 
+void MixerApp::requestTermination() {
+  terminationRequested = true;
+  // The loop may be asleep waiting for an event.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    dispatcher->wakeUp();
+  }
+}
+
 void MixerApp::dispatchMouse(QEvent* event) {
   const auto* mouse = static_cast<QMouseEvent*>(event);
   // The pixel under the pointer: on the enlarged stage a position falls inside a
@@ -115,12 +132,19 @@ void MixerApp::dispatchMouse(QEvent* event) {
   }
 }
 
+void MixerApp::deliverDeckMessages() {
+  deckMessages_.take([this](int message, int deckIndex) {
+    WindowMessageEvent event(static_cast<QEvent::Type>(message), deckIndex);
+    dispatchPosted(&event);
+  });
+}
+
 void MixerApp::dispatchPosted(QEvent* event) {
   const auto* message = static_cast<WindowMessageEvent*>(event);
   if (event->type() == kMixPointEvent) {
     startMix(message->wParam);
   } else if (event->type() == kTrackEndEvent) {
-    loadNextFromPlaylist(message->wParam);
+    if (mayRefillAfterEnd(message->wParam)) loadNextFromPlaylist(message->wParam);
   } else if (event->type() == kJoystickMoveEvent) {
     onJoystickMove(message->wParam, message->x, message->y);
   } else {

@@ -1,6 +1,7 @@
 #include "mixer/app/program_entry.h"
 
 #include "mixer/app/dialogs.h"
+#include "mixer/app/interruptible_dialogs.h"
 #include "mixer/app/main_window.h"
 #include "mixer/app/mixer_app.h"
 #include "mixer/app/single_instance_lock.h"
@@ -24,7 +25,7 @@ void showFatalMessage(Dialogs& dialogs, const std::string& text) {
 
 // The window, from its creation (which runs start-up) to its destruction. A
 // failed start-up shuts down again at once and shows nothing more.
-void runWindow(MixerApp& app, TerminationSignals& termination) {
+void runWindow(MixerApp& app, TerminationSignals& termination, InterruptibleDialogs& dialogs) {
   auto window = std::make_unique<MainWindow>(app);
   if (app.onCreate(window.get()) != 0) {
     app.onWindowDestroyed();
@@ -33,8 +34,11 @@ void runWindow(MixerApp& app, TerminationSignals& termination) {
   window->showOnScreen();
   window->update();
   // Ending the program from outside shuts it down as its close button does, but
-  // without a question: nobody may be there to answer it.
-  termination.listen([&app] { app.onWindowDestroyed(); });
+  // without a question: nobody may be there to answer it, nor the one now open.
+  termination.listen([&app, &dialogs] {
+    dialogs.interrupt();
+    app.requestTermination();
+  });
   app.runMessageLoop();
 }
 
@@ -49,9 +53,10 @@ int runMixotron(Dialogs& dialogs, const MixerAppFactory& makeApp) {
   // The loop ends on the window's destruction, not when Qt sees no window left.
   QApplication::setQuitOnLastWindowClosed(false);
   std::string fatalMessage;
-  std::unique_ptr<MixerApp> app =
-      makeApp ? makeApp(fatalMessage, dialogs) : std::make_unique<MixerApp>(fatalMessage, dialogs);
-  runWindow(*app, *termination);
+  InterruptibleDialogs appDialogs(dialogs);
+  std::unique_ptr<MixerApp> app = makeApp ? makeApp(fatalMessage, appDialogs)
+                                          : std::make_unique<MixerApp>(fatalMessage, appDialogs);
+  runWindow(*app, *termination, appDialogs);
   app.reset();
   // Nothing is left to shut down in order: a signal now ends the program at once.
   termination.reset();

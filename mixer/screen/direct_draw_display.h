@@ -11,8 +11,7 @@ namespace mixotron {
 class FullScreenStage;
 
 // The full-screen back-end: the whole primary screen, black, with the mixer's
-// picture enlarged in its middle (FullScreenStage). Its pictures hold the colour
-// words of a 5-6-5 screen mode.
+// picture enlarged in its middle (FullScreenStage).
 class DirectDrawDisplay : public Display {
  public:
   DirectDrawDisplay(const ScopeSource& source, ScreenWindow& window, std::string& fatalMessage);
@@ -21,7 +20,6 @@ class DirectDrawDisplay : public Display {
   void drawScope() override;
   void leaveScreen() override;
   void enterScreen() override;
-  ScopePixelLayout pixelLayout() const override { return ScopePixelLayout::Rgb565; }
 
   FullScreenStage* stage() const { return stage_.get(); }
 

@@ -30,9 +30,6 @@ class ScopeScreen {
   virtual void showScope() = 0;
 };
 
-// How the raw colour words of a back-end's pictures are to be read.
-enum class ScopePixelLayout { Rgb565, Rgb555 };
-
 // The display back-end: owns the screen mode and the beat display, which its own
 // thread redraws every 17 ms while `state` says running.
 //
@@ -54,8 +51,6 @@ class Display {
   // Gives the screen back (deactivation) and takes it again (activation).
   virtual void leaveScreen() = 0;
   virtual void enterScreen() = 0;
-  // How the pictures' colour words are to be read.
-  virtual ScopePixelLayout pixelLayout() const = 0;
 
   // When running: asks for a pause and waits until the display thread has
   // acknowledged it. Otherwise returns at once. User-interface thread.
@@ -68,7 +63,7 @@ class Display {
   bool hasThread() const { return thread_.joinable(); }
 
   // The newest finished beat display picture, kScopeRows rows of kScopeRowWords
-  // words; user-interface thread.
+  // 5-6-5 colour words, whichever back-end drew it; user-interface thread.
   const uint16_t* newestPicture() { return pictures_.newestPicture(); }
 
   std::atomic<int> state{DISPLAY_IDLE};

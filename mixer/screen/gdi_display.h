@@ -9,7 +9,7 @@ namespace mixotron {
 
 // The windowed back-end: the mixer in an 800x600 window on the desktop, unscaled.
 // The desktop's screen mode is left alone, so entering and leaving the screen
-// change nothing. Its pictures hold 5-5-5 colour words.
+// change nothing.
 class GdiDisplay : public Display {
  public:
   GdiDisplay(const ScopeSource& source, ScreenWindow& window, std::string& fatalMessage);
@@ -18,7 +18,6 @@ class GdiDisplay : public Display {
   void drawScope() override;
   void leaveScreen() override;
   void enterScreen() override;
-  ScopePixelLayout pixelLayout() const override { return ScopePixelLayout::Rgb555; }
 };
 
 }  // namespace mixotron

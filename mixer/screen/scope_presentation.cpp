@@ -7,18 +7,12 @@
 
 namespace mixotron {
 
-namespace {
-
-QImage::Format formatOf(ScopePixelLayout layout) {
-  return layout == ScopePixelLayout::Rgb565 ? QImage::Format_RGB16 : QImage::Format_RGB555;
-}
-
-}  // namespace
-
 void presentScope(QPainter& painter, Display& display) {
-  // The picture is not copied: it stays the newest until the next call.
+  // The picture is not copied: it stays the newest until the next call. Both
+  // back-ends read the colour words as a 5-6-5 screen shows them, so the window
+  // shows the same yellow, red and green as the full screen.
   const QImage picture(reinterpret_cast<const uchar*>(display.newestPicture()), kScopeColumns,
-                       kScopeRows, kScopeRowWords * 2, formatOf(display.pixelLayout()));
+                       kScopeRows, kScopeRowWords * 2, QImage::Format_RGB16);
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(QPoint(kBeatDisplayRect.left, kBeatDisplayRect.top), picture);

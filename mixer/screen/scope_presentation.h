@@ -7,8 +7,8 @@ namespace mixotron {
 class Display;
 
 // Paints the newest beat display picture of `display` into its place on the
-// window, reading its colour words as the back-end writes them. User-interface
-// thread, inside a paint event.
+// window, its colour words read as 5-6-5 whichever back-end drew them.
+// User-interface thread, inside a paint event.
 void presentScope(QPainter& painter, Display& display);
 
 }  // namespace mixotron

@@ -138,7 +138,7 @@ TEST_F(SettingsFileTest, ReaderTakesWhatIsSoundAndSkipsTheRest) {
         {"F", SettingsValue::dword(5)}}},
       {"bad numbers and hex lists",
        "[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n\"A\"=hex:1,02\n\"B\"=hex:0g\n"
-       "\"C\"=hex:01,02,\n\"D\"=hex(zz):01\n\"E\"=dword:123\n\"F\"=dword:000000001\n"
+       "\"C\"=hex:01,02,\n\"D\"=hex(zz):01\n\"E\"=dword:\n\"F\"=dword:000000001\n"
        "\"G\"=hex:01 02\n\"H\"=dword:-0000001\n\"I\"=hex(4:01\n\"J\"=word:00000001\n"
        "\"K\"=\"text\" trailing\n\"OK\"=dword:00000001\n",
        {{"A", absent},
@@ -153,9 +153,21 @@ TEST_F(SettingsFileTest, ReaderTakesWhatIsSoundAndSkipsTheRest) {
         {"J", absent},
         {"K", absent},
         {"OK", SettingsValue::dword(1)}}},
+      {"dwords typed by hand with fewer digits",
+       "[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n\"Use DirectDraw\"=dword:0\n\"B\"=dword:1F\r\n"
+       "\"C\"=dword:123\n\"D\"=dword:0 1\n\"E\"=dword:0x1\n\"F\"=dword:2\n",
+       {{"Use DirectDraw", SettingsValue::dword(0)},
+        {"B", SettingsValue::dword(0x1f)},
+        {"C", SettingsValue::dword(0x123)},
+        {"D", absent},
+        {"E", absent},
+        {"F", SettingsValue::dword(2)}}},
       {"file cut inside a dword",
        "[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n\"A\"=dword:00000001\n\"B\"=dword:0000",
        {{"A", SettingsValue::dword(1)}, {"B", absent}}},
+      {"file ending on a whole dword without a line end",
+       "[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n\"A\"=dword:00000001\n\"B\"=dword:0000000c",
+       {{"A", SettingsValue::dword(1)}, {"B", SettingsValue::dword(12)}}},
       {"file cut inside a continued list",
        "[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n\"A\"=dword:00000001\n\"B\"=hex:01,02,\\\n",
        {{"A", SettingsValue::dword(1)}, {"B", absent}}},
@@ -249,6 +261,31 @@ TEST_F(SettingsFileTest, RewriteChangesOnlyTheNamedValues) {
             "\n"
             "[HKEY_LOCAL_MACHINE\\Software\\Mixotron\\Sub]\n"
             "\"C0\"=dword:00000001\n"s);
+}
+
+// A rewrite must not give a number cut short the line end that would make it read
+// as a whole one.
+TEST_F(SettingsFileTest, RewriteKeepsADwordCutShortLastAndUnreadable) {
+  writeFile(
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n"
+      "\"C0\"=dword:00000001\n\"Use DirectDraw\"=dword:0000");
+  std::optional<SettingsKey> key = SettingsKey::create(file(), kKey);
+  ASSERT_TRUE(key);
+  key->set("C0", SettingsValue::dword(2));
+  key->set("C1", SettingsValue::dword(3));
+  ASSERT_TRUE(key->commit());
+
+  EXPECT_EQ(readBytes(file()),
+            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n"
+            "\"C0\"=dword:00000002\n\"C1\"=dword:00000003\n\"Use DirectDraw\"=dword:0000");
+  EXPECT_EQ(queryStored("Use DirectDraw"), std::nullopt);
+
+  // Setting the value itself replaces the broken line with a whole one.
+  key->set("Use DirectDraw", SettingsValue::dword(0));
+  ASSERT_TRUE(key->commit());
+  EXPECT_EQ(readBytes(file()),
+            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n"
+            "\"C0\"=dword:00000002\n\"C1\"=dword:00000003\n\"Use DirectDraw\"=dword:00000000\n");
 }
 
 TEST_F(SettingsFileTest, CommitMergesWithWhatAnotherProgramWroteMeanwhile) {

@@ -286,7 +286,7 @@ TEST_F(SettingsTest, SaveWritesOnlyTheMixersValuesAndKeepsTheRest) {
   EXPECT_FALSE(reloaded.coolColor);
 }
 
-TEST_F(SettingsTest, InitialFolderIsWrittenOnlyWithSoundItems) {
+TEST_F(SettingsTest, InitialFolderIsWrittenOnlyWithSoundItemsOrAsTheDesktop) {
   const std::vector<uint8_t> stored = {5, 0, 1, 2, 3, 0, 0};
   struct Case {
     const char* description;
@@ -303,7 +303,8 @@ TEST_F(SettingsTest, InitialFolderIsWrittenOnlyWithSoundItems) {
        {3, 0, 9, 0, 0}},
       {"second item counts 1 byte", std::vector<uint8_t>{3, 0, 9, 1, 0, 0, 0},
        {3, 0, 9, 0, 0}},
-      {"the desktop: no item", std::vector<uint8_t>{0, 0}, stored},
+      {"the desktop: no item", std::vector<uint8_t>{0, 0}, {0, 0}},
+      {"the desktop, bytes after its end", std::vector<uint8_t>{0, 0, 7}, {0, 0}},
       {"no folder", std::nullopt, stored},
       {"empty buffer", std::vector<uint8_t>{}, stored},
       {"one stray byte", std::vector<uint8_t>{7}, stored},
@@ -341,21 +342,31 @@ TEST_F(SettingsTest, DamagedFileIsReadAsFarAsItIsSoundAndKeptOnSave) {
                               "\"Use DirectSound\"=dword:00000000\n"
                               "\"C2\"=dword:00000021\n"
                               "\0\0\0\0\0\0\0\0\n"
-                              "\"Use 3D card\"=dword:000"s;
+                              "\"Use DirectDraw\"=dword:000"s;
   fs::create_directories(file().parent_path());
   writeBytes(file(), damaged);
 
   Settings settings = loadValid();
   EXPECT_TRUE(settings.useWaveOut);
-  EXPECT_FALSE(settings.use3DCard);
+  EXPECT_FALSE(settings.useGdi);  // the cut number is not read as 0
   EXPECT_EQ(settings.columnWidths[2], 33);
 
   ASSERT_TRUE(settings.save(true));
   std::string after = readBytes(file());
   EXPECT_NE(after.find("\0\0\0\0\0\0\0\0\n"s), std::string::npos);
-  EXPECT_NE(after.find("\"Use 3D card\"=dword:000\n"), std::string::npos);
+  EXPECT_TRUE(after.ends_with("\n\"Use DirectDraw\"=dword:000"));
   EXPECT_NE(after.find("\"Use DirectSound\"=dword:00000000\n"), std::string::npos);
-  EXPECT_EQ(loadValid().columnWidths, settings.columnWidths);
+  const Settings reloaded = loadValid();
+  EXPECT_EQ(reloaded.columnWidths, settings.columnWidths);
+  EXPECT_FALSE(reloaded.useGdi);
+}
+
+TEST_F(SettingsTest, HandTypedShortDwordIsRead) {
+  storeValues("\"Use DirectDraw\"=dword:0\n\"Use DirectSound\"=dword:0\n\"C3\"=dword:7b\n");
+  Settings settings = loadValid();
+  EXPECT_TRUE(settings.useGdi);
+  EXPECT_TRUE(settings.useWaveOut);
+  EXPECT_EQ(settings.columnWidths[3], 123);
 }
 
 TEST_F(SettingsTest, DefaultFileFallsBackToHomeConfigWithoutXdgConfigHome) {

@@ -44,7 +44,6 @@ class SlowDisplay : public Display {
   }
   void leaveScreen() override {}
   void enterScreen() override {}
-  ScopePixelLayout pixelLayout() const override { return ScopePixelLayout::Rgb565; }
 
   std::atomic<bool> inRefresh{false};
   std::atomic<int> refreshes{0};

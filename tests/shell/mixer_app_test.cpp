@@ -9,6 +9,8 @@
 #include "mixer/screen/full_screen_stage.h"
 #include "mixer/screen/scope_painter.h"
 #include "mixer/screen/screen_regions.h"
+#include "mixer/screen/skin_image.h"
+#include "mixer/screen/skin_resources.h"
 #include "mixer/surface/deck_panel_layout.h"
 #include "mixer/surface/deck_panel_painter.h"
 #include "mixer/surface/panel_geometry.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTimerEvent>
 #include <QWindow>
@@ -143,6 +146,37 @@ TEST_F(MixerAppTest, DefaultSettingsTakeTheWholeScreenAndClosingItClosesTheMixer
   EXPECT_FALSE(stage->close());  // the window manager's close goes to the mixer
   EXPECT_TRUE(pumpUntil([&] { return app_->quitRequested; }));
   EXPECT_EQ(app_->display, nullptr);
+}
+
+// Reading the track cache and the music database can take seconds: the DJ sees the
+// start-up picture meanwhile, not a black window. It is on the screen (painted into
+// a window the window system shows) before the browser's step, in both back-ends.
+TEST_F(MixerAppTest, StartUpPictureIsOnTheScreenBeforeTheSlowSteps) {
+  std::string fatal;
+  const QImage startup = SkinImage::loadRaw(skin::RAW_STARTUP, kScreenWidth, kScreenHeight, fatal)
+                             ->picture.convertToFormat(QImage::Format_RGB32);
+  for (const char* values : {testing::kWindowedSettings, ""}) {
+    SCOPED_TRACE(*values ? "window" : "full screen");
+    settings(values);
+    QImage onScreen;
+    ASSERT_EQ(start([&](RecordingMixer& app) {
+                QWidget* shown = app.mainWindow->dialogParent();
+                if (!shown->windowHandle()->isExposed()) return;
+                onScreen = shown->screen()->grabWindow(shown->winId()).toImage();
+              }),
+              0);
+    ASSERT_FALSE(onScreen.isNull()) << "not exposed before the browser's step";
+    // The headless screen is 800x800: the full-screen stage shows the picture 1:1
+    // in its middle.
+    const QPoint corner((onScreen.width() - kScreenWidth) / 2,
+                        (onScreen.height() - kScreenHeight) / 2);
+    EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32)
+                  .copy(QRect(corner, QSize(kScreenWidth, kScreenHeight))),
+              startup);
+    app_->onWindowDestroyed();
+    window_.reset();
+    app_.reset();
+  }
 }
 
 TEST(FullScreenStage, EnlargesByTheLargestWholeFactorTheScreenHolds) {

@@ -15,6 +15,7 @@ QMessageBox::StandardButton ScriptedDialogs::messageBox(const MessageBoxRequest&
 
 QString ScriptedDialogs::fileName(const FileDialogRequest& request) {
   fileRequests.push_back(request);
+  if (onFileRequest) onFileRequest(request);
   if (fileNames.empty()) return QString();
   QString name = fileNames.front();
   fileNames.pop_front();

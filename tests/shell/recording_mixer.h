@@ -24,8 +24,9 @@ class ScriptedDialogs : public Dialogs {
   std::vector<FileDialogRequest> fileRequests;
   std::deque<QString> fileNames;
   std::deque<QMessageBox::StandardButton> answers;
-  // Runs as each box is asked for.
+  // Run as each box or file dialog is asked for.
   std::function<void(const MessageBoxRequest&)> onAsk;
+  std::function<void(const FileDialogRequest&)> onFileRequest;
 };
 
 // One call of a hook that a later part of the program fills in.

@@ -1,14 +1,18 @@
 #include "mixer/screen/scope_presentation.h"
 
+#include "mixer/screen/direct_draw_display.h"
 #include "mixer/screen/display.h"
+#include "mixer/screen/gdi_display.h"
 #include "mixer/screen/screen_regions.h"
+#include "mixer/screen/screen_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
-#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace mixotron {
@@ -25,54 +29,56 @@ class CrossingSeries : public ScopeSource {
   }
 };
 
-class NoScreen : public ScopeScreen {
+// A window that takes the stage it is given and ignores the display thread.
+class PlainWindow : public ScreenWindow {
  public:
+  QWidget& widget() override { return widget_; }
+  void setStage(QWidget*) override {}
   void showScope() override {}
-};
-
-// A back-end drawn by hand from the test: its thread stays idle.
-class HandDrawnDisplay : public Display {
- public:
-  HandDrawnDisplay(const ScopeSource& source, ScopeScreen& screen, std::string& fatal,
-                   ScopePixelLayout layout)
-      : Display(source, screen, fatal), layout_(layout) {}
-  ~HandDrawnDisplay() override { stopThread(); }
-  void drawScope() override { renderScope(); }
-  void leaveScreen() override {}
-  void enterScreen() override {}
-  ScopePixelLayout pixelLayout() const override { return layout_; }
 
  private:
-  ScopePixelLayout layout_;
+  QWidget widget_;
 };
 
-bool yellow(QRgb c) { return qRed(c) > 120 && qGreen(c) > 150 && qBlue(c) < 40; }
-bool red(QRgb c) { return qRed(c) > 120 && qGreen(c) < 40 && qBlue(c) < 40; }
-bool green(QRgb c) { return qRed(c) < 40 && qGreen(c) > 150 && qBlue(c) < 40; }
+// How a 5-6-5 screen shows the colour word.
+QRgb onScreen(uint16_t word) {
+  QImage pixel(1, 1, QImage::Format_RGB16);
+  *reinterpret_cast<uint16_t*>(pixel.scanLine(0)) = word;
+  return pixel.pixel(0, 0);
+}
 
-TEST(ScopePresentation, BothBackEndsShowOverlapYellowOtherDeckRedActiveDeckGreen) {
+// Both back-ends show one picture: yellow where the graphs overlap, the other
+// deck red and the active deck green above it, each as bright as a 5-6-5 screen
+// shows it (a window reading the words as 5-5-5 would show them dimmer).
+TEST(ScopePresentation, BothBackEndsShowTheColourWordsOfA565Screen) {
   CrossingSeries series;
-  NoScreen screen;
-  for (ScopePixelLayout layout : {ScopePixelLayout::Rgb565, ScopePixelLayout::Rgb555}) {
-    SCOPED_TRACE(layout == ScopePixelLayout::Rgb565 ? "full screen" : "window");
+  for (bool fullScreen : {true, false}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    PlainWindow window;
     std::string fatal;
-    HandDrawnDisplay display(series, screen, fatal, layout);
-    display.drawScope();
-    QImage window(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
-    window.fill(Qt::blue);
-    QPainter painter(&window);
-    presentScope(painter, display);
+    std::unique_ptr<Display> display;
+    if (fullScreen) {
+      display = std::make_unique<DirectDrawDisplay>(series, window, fatal);
+    } else {
+      display = std::make_unique<GdiDisplay>(series, window, fatal);
+    }
+    ASSERT_EQ(fatal, "");
+    display->drawScope();
+    QImage shown(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
+    shown.fill(Qt::blue);
+    QPainter painter(&shown);
+    presentScope(painter, *display);
     painter.end();
 
     const int bottom = kBeatDisplayRect.bottom - 1;
     const int left = kBeatDisplayRect.left + 10;
     const int right = kBeatDisplayRect.right - 10;
-    EXPECT_TRUE(yellow(window.pixel(left, bottom - 30)));
-    EXPECT_TRUE(red(window.pixel(left, bottom - 90)));     // the other deck above
-    EXPECT_TRUE(green(window.pixel(right, bottom - 90)));  // the active deck above
-    EXPECT_EQ(window.pixel(left, bottom - 130), qRgb(0, 0, 0));
-    EXPECT_EQ(window.pixel(kBeatDisplayRect.left - 1, bottom), qRgb(0, 0, 255));
-    EXPECT_EQ(window.pixel(kBeatDisplayRect.right, bottom), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(left, bottom - 30), onScreen(SCOPE_BOTH));
+    EXPECT_EQ(shown.pixel(left, bottom - 90), onScreen(SCOPE_OTHER_ABOVE));
+    EXPECT_EQ(shown.pixel(right, bottom - 90), onScreen(SCOPE_ACTIVE_ABOVE));
+    EXPECT_EQ(shown.pixel(left, bottom - 130), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(kBeatDisplayRect.left - 1, bottom), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(kBeatDisplayRect.right, bottom), qRgb(0, 0, 255));
   }
 }
 
