@@ -15,7 +15,8 @@ KeyboardInterceptor::KeyboardInterceptor(MixerApp& app, MainWindow& window)
 // focused control; catching it at the window sees it exactly once.
 bool KeyboardInterceptor::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !window_.receivesKeysOf(watched)) return false;
-  const int virtualKey = virtualKeyCode(static_cast<QKeyEvent*>(event)->key());
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const int virtualKey = virtualKeyOfPress(key->key(), key->modifiers(), key->nativeScanCode());
   return virtualKey != 0 && app_.onKeyDown(virtualKey);
 }
 

@@ -28,6 +28,9 @@ class Browser::AppDeckSlots : public DeckSlots {
   int activeDeck() const override { return app_.activeDeck.load(std::memory_order_relaxed); }
   bool deckEmpty(int deck) const override { return app_.deckEmpty(deck); }
   void loadTrack(int deck, const TrackEntry& entry) override { app_.loadTrack(deck, entry); }
+  void loadFromPlaylist(int deck, const TrackEntry& entry) override {
+    app_.loadTrack(deck, entry, PlaylistFeed::Source::Playlist);
+  }
   const TrackEntry* deckEntry(int deck) const override {
     if (deck < 0 || deck > 1) return nullptr;
     return app_.deckEntries[static_cast<size_t>(deck)].get();
@@ -135,12 +138,14 @@ void Browser::beginTrackDrag(BrowserListView* list) {
   if (dragCount == 0) return;
   TrackList& source = trackListOf(list);
   dragEntries.clear();
+  dragRows.clear();
   if (list == playlistView) {
     // Entries dragged out of the playlist move: they leave it now, before the drop.
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
       dragEntries.push_back(source.take(*row));
     }
     std::reverse(dragEntries.begin(), dragEntries.end());
+    dragRows = rows;
   } else {
     for (size_t row : rows) dragEntries.push_back(cloneTrackEntry(source.entry(row)));
   }
@@ -153,6 +158,7 @@ void Browser::beginDatabaseDrag() {
   dragCount = static_cast<int>(rows.size());
   if (dragCount == 0) return;
   dragEntries.clear();
+  dragRows.clear();
   for (size_t row : rows) {
     if (row < results.size()) dragEntries.push_back(databaseLineEntry(results[row]));
   }
@@ -167,6 +173,8 @@ void Browser::showDragCursor() {
 }
 
 void Browser::endDrag() {
+  if (lists_) lists_->returnToPlaylist(dragRows, dragEntries);
+  dragRows.clear();
   dragEntries.clear();
   if (dragCount != 0 && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
   app_.cursorBeforeDrag.reset();

@@ -75,8 +75,12 @@ class Browser {
   // ---- the drag from the lists; the drop (on the main window) consumes it ----
   int dragCount = 0;
   TrackEntryList dragEntries;
-  // Ends the drag: frees the entries it still carries (the drop has taken the ones
-  // it passed on), puts the cursor back and clears dragCount.
+  // The rows the entries held when the drag took them out of the playlist, one per
+  // entry in the same order; empty for a drag from any other list.
+  std::vector<size_t> dragRows;
+  // Ends the drag: puts the entries it still carries (the drop has taken the ones it
+  // passed on) back into the playlist at their rows when they came from there and
+  // frees the others, puts the cursor back and clears dragCount.
   void endDrag();
 
   // ---- state ----
@@ -125,6 +129,7 @@ class Browser {
                         ItemIdList relative);
   void expandFolderItem(QTreeWidgetItem* item);
   void collapseFolderItem(QTreeWidgetItem* item);
+  void onFolderSelected(QTreeWidgetItem* item);
   void emptyFolderTree();
   void fillFileList(QTreeWidgetItem* item);
   void sortFileList(int column);

@@ -73,16 +73,33 @@ bool PlaylistAndHistory::loadNextFromPlaylist(int deck) {
   if (isPlaylistFile(first)) {
     std::vector<TrackEntryPtr> tracks = readPlaylistFile(first.path);
     size_t next = 0;
-    if (next < tracks.size()) decks_.loadTrack(deck, *tracks[next++]);
+    if (next < tracks.size()) decks_.loadFromPlaylist(deck, *tracks[next++]);
     const int other = otherDeck(deck);
-    if (next < tracks.size() && decks_.deckEmpty(other)) decks_.loadTrack(other, *tracks[next++]);
+    if (next < tracks.size() && decks_.deckEmpty(other)) {
+      decks_.loadFromPlaylist(other, *tracks[next++]);
+    }
     // The rest follows the playlist file's own entry, which goes below.
     for (long at = 1; next < tracks.size(); ++at) insertPlaylistEntry(at, std::move(tracks[next++]));
   } else {
-    decks_.loadTrack(deck, first);
+    decks_.loadFromPlaylist(deck, first);
   }
   playlist_.remove(0);
   return true;
+}
+
+// Each entry goes to its old row less the used entries above it, so that what went
+// back stands between the same neighbours as before.
+void PlaylistAndHistory::returnToPlaylist(const std::vector<size_t>& rows,
+                                          TrackEntryList& entries) {
+  const size_t count = std::min(rows.size(), entries.size());
+  size_t usedAbove = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!entries[i]) {
+      ++usedAbove;
+      continue;
+    }
+    insertPlaylistEntry(static_cast<long>(rows[i] - usedAbove), std::move(entries[i]));
+  }
 }
 
 void PlaylistAndHistory::addToHistory(int deck) {

@@ -21,6 +21,10 @@ class DeckSlots {
   virtual bool deckEmpty(int deck) const = 0;
   // Loads a copy of `entry` onto the deck (the caller keeps the entry).
   virtual void loadTrack(int deck, const TrackEntry& entry) = 0;
+  // The same for the playlist's next entry (or a track of it when it is a playlist
+  // file), which the automatic mix takes: a deck fed this way is fed again when the
+  // entry cannot be opened, unlike one the DJ loaded.
+  virtual void loadFromPlaylist(int deck, const TrackEntry& entry) { loadTrack(deck, entry); }
   // The copy of the entry last loaded onto the deck; null when none.
   virtual const TrackEntry* deckEntry(int deck) const = 0;
 };
@@ -48,6 +52,11 @@ class PlaylistAndHistory {
   // Takes the first playlist entry onto `deck` (a playlist file is spread out);
   // false when Auto Mix is off or there is nothing to take.
   bool loadNextFromPlaylist(int deck);
+  // Puts entries that a drag took out of the playlist and nobody used back where
+  // they were: `rows` are the rows they held (ascending), `entries` the dragged
+  // entries in the same order, null where the drop used one. Entries beyond the
+  // rows are left alone.
+  void returnToPlaylist(const std::vector<size_t>& rows, TrackEntryList& entries);
   // Appends a copy of the deck's entry to the history and marks it played.
   void addToHistory(int deck);
   // A double click on `list`'s focused item (negative: none).

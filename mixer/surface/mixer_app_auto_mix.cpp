@@ -73,6 +73,18 @@ void MixerApp::mixNow() {
   mixotron::mixNow(console);
 }
 
+// A deck that holds a track again (cued back, or loaded and opened since) ended
+// before this message was handled: its end is over, and pulling an entry now would
+// replace that track. A load still opening is not asked about: a failed one is
+// reported while the deck still counts as loading.
+bool MixerApp::mayRefillAfterEnd(int deckIndex) const {
+  if (deckIndex < 0 || deckIndex > 1) return false;
+  const Deck* d = deck(deckIndex);
+  if (d && d->position.load(std::memory_order_relaxed) != -1.0f) return false;
+  const int notice = deckNotice[static_cast<size_t>(deckIndex)].load(std::memory_order_relaxed);
+  return playlistFeed_.mayRefill(deckIndex, notice);
+}
+
 void MixerApp::trackEnded(int deckIndex) {
   AppMixConsole console(*this);
   trackEndedDuringMix(console, deckIndex);

@@ -4,6 +4,7 @@
 
 #include "mixer/app/main_window.h"
 #include "mixer/app/window_messages.h"
+#include "mixer/browser/browser.h"
 #include "mixer/deck/deck.h"
 #include "mixer/screen/screen_regions.h"
 #include "mixer/screen/skin_resources.h"
@@ -11,6 +12,7 @@
 #include "mixer/surface/pointer_targets.h"
 
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -23,10 +25,11 @@ constexpr int kHighestPitch = 4506;
 
 }  // namespace
 
-void MixerApp::loadTrack(int deckIndex, const TrackEntry& entry) {
+void MixerApp::loadTrack(int deckIndex, const TrackEntry& entry, PlaylistFeed::Source source) {
   if (deckIndex < 0 || deckIndex > 1) return;
   stopMix();
   if (Deck* d = deck(deckIndex)) d->requestLoad(entry.path);
+  playlistFeed_.loaded(deckIndex, source);
   const size_t slot = static_cast<size_t>(deckIndex);
   const int historyTimerId = deckIndex == 0 ? TIMER_HISTORY_0 : TIMER_HISTORY_1;
   if (historyTimer[slot]) timers.kill(historyTimerId);
@@ -73,10 +76,13 @@ void MixerApp::jumpBeat(int deckIndex) {
   if (d && other) mixotron::jumpBeat(*d, *other);
 }
 
+// However the mix stops (the pad, the mixing table, a load, "Mix Now !", its own
+// end), the button that shows it running comes up with it.
 void MixerApp::stopMix() {
   if (!mixTimerActive) return;
   timers.kill(TIMER_MIX);
   mixTimerActive = 0;
+  if (browser && browser->mixNowButton) browser->mixNowButton->setDown(false);
 }
 
 // Panel buttons take their pressed look from the pressed picture of the active

@@ -6,6 +6,7 @@
 #include "mixer/app/main_window.h"
 #include "mixer/browser/browser.h"
 #include "mixer/browser/browser_list_view.h"
+#include "mixer/surface/keyboard_focus_keeper.h"
 #include "mixer/surface/pointer_targets.h"
 
 namespace mixotron {
@@ -18,10 +19,14 @@ constexpr int kAudibleLevel = 50;
 
 }  // namespace
 
+// The drop takes out of the drag each entry it loads or inserts. Browser::endDrag
+// then frees the entries left, except those dragged out of the playlist, which go
+// back to their rows: a drop that uses nothing (Cancel, a place that takes no drop)
+// costs the DJ no playlist entry. They go back before the rest of the drop is
+// inserted, so they return between their old neighbours.
 void MixerApp::dropBrowserDrag(int x, int y) {
   Browser& panel = *browser;
-  TrackEntryList dragged = std::move(panel.dragEntries);
-  panel.dragEntries.clear();
+  TrackEntryList& dragged = panel.dragEntries;
   int target = -1;
   long at = 0;
   if (onPlatter(0, x, y)) {
@@ -40,58 +45,71 @@ void MixerApp::dropBrowserDrag(int x, int y) {
       if (hit.isValid()) at = hit.row();
     }
   } else {
-    // Dropped anywhere else: the entries are let go (those dragged out of the
-    // playlist are gone).
-    dragged.clear();
+    // Dropped anywhere else, the file list included: nothing is used.
+    panel.endDrag();
+    return;
   }
   size_t next = 0;
   if (target >= 0 && next < dragged.size()) {
-    TrackEntryPtr first = std::move(dragged[next++]);
+    const size_t first = next++;
+    const bool track = dragged[first]->status != TRACK_PLAYLIST;
+    if (dropOnDeck(target, *dragged[first], at)) dragged[first].reset();
     const int other = 1 - target;
-    if (first->status == TRACK_PLAYLIST) {
-      spreadPlaylistFile(first->path, target, at);
-    } else {
-      loadUnlessAudible(target, *first);
-      if (next < dragged.size() && deckEmpty(other)) {
-        TrackEntryPtr second = std::move(dragged[next++]);
-        if (second->status == TRACK_PLAYLIST) {
-          spreadPlaylistFile(second->path, other, at);
-        } else {
-          loadTrack(other, *second);
-        }
-      }
+    if (track && next < dragged.size() && deckEmpty(other)) {
+      const size_t second = next++;
+      if (dropOnDeck(other, *dragged[second], at)) dragged[second].reset();
     }
   }
-  for (; next < dragged.size(); ++next) panel.insertPlaylistEntry(at++, std::move(dragged[next]));
+  TrackEntryList rest;
+  for (; next < dragged.size(); ++next) rest.push_back(std::move(dragged[next]));
   panel.endDrag();
+  for (TrackEntryPtr& entry : rest) panel.insertPlaylistEntry(at++, std::move(entry));
 }
 
-// A dropped playlist file: its first track onto `deckIndex`, its second onto the
-// other deck when that one is empty, the rest into the playlist from `at` on.
-void MixerApp::spreadPlaylistFile(const std::string& path, int deckIndex, long& at) {
-  std::vector<TrackEntryPtr> tracks = browser->readPlaylistFile(path);
+// A dragged entry onto a deck: a track is loaded, a playlist file spread out from
+// there. A deck the audience hears is replaced only when the DJ says so. False
+// when nothing was loaded.
+bool MixerApp::dropOnDeck(int deckIndex, const TrackEntry& entry, long& at) {
+  if (entry.status != TRACK_PLAYLIST) {
+    if (!mayReplace(deckIndex)) return false;
+    loadTrack(deckIndex, entry);
+    return true;
+  }
+  std::vector<TrackEntryPtr> tracks = browser->readPlaylistFile(entry.path);
+  if (tracks.empty() || !mayReplace(deckIndex)) return false;
+  spreadPlaylistFile(std::move(tracks), deckIndex, at);
+  return true;
+}
+
+// The tracks of a dropped playlist file: the first onto `deckIndex`, the second
+// onto the other deck when that one is empty, the rest into the playlist from `at`
+// on.
+void MixerApp::spreadPlaylistFile(std::vector<TrackEntryPtr> tracks, int deckIndex, long& at) {
   size_t next = 0;
   if (next < tracks.size()) loadTrack(deckIndex, *tracks[next++]);
   if (next < tracks.size() && deckEmpty(1 - deckIndex)) loadTrack(1 - deckIndex, *tracks[next++]);
   for (; next < tracks.size(); ++next) browser->insertPlaylistEntry(at++, std::move(tracks[next]));
 }
 
-// A track dropped on a deck the audience hears is loaded only when the DJ says so.
-void MixerApp::loadUnlessAudible(int deckIndex, const TrackEntry& entry) {
-  if (deckPlaying(deckIndex) && deckLevel[static_cast<size_t>(deckIndex)] > kAudibleLevel) {
-    MessageBoxRequest question;
-    question.owner = mainWindow ? mainWindow->dialogParent() : nullptr;
-    question.title = QStringLiteral("Mixotron");
-    question.text = QString::fromLatin1(kAudibleDeckWarning);
-    question.icon = QMessageBox::Warning;
-    question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    if (display) display->pauseRefresh();
-    const bool confirmed = dialogs_.messageBox(question) == QMessageBox::Ok;
-    // The beat display comes back if it was shown.
-    switchView(view);
-    if (!confirmed) return;
+// True unless the deck plays loud enough to be heard and the DJ cancels the
+// warning.
+bool MixerApp::mayReplace(int deckIndex) {
+  if (!deckPlaying(deckIndex) || deckLevel[static_cast<size_t>(deckIndex)] <= kAudibleLevel) {
+    return true;
   }
-  loadTrack(deckIndex, entry);
+  MessageBoxRequest question;
+  question.owner = mainWindow ? mainWindow->dialogParent() : nullptr;
+  question.title = QStringLiteral("Mixotron");
+  question.text = QString::fromLatin1(kAudibleDeckWarning);
+  question.icon = QMessageBox::Warning;
+  question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+  KeyboardFocusKeeper focus(searchTyping);
+  if (display) display->pauseRefresh();
+  const bool confirmed = dialogs_.messageBox(question) == QMessageBox::Ok;
+  // The beat display comes back if it was shown; the keys stay where they were.
+  switchView(view);
+  focus.restore();
+  return confirmed;
 }
 
 }  // namespace mixotron

@@ -1,4 +1,5 @@
 // The mouse, the drops and the keyboard in a started mixer on a headless screen.
+#include "mixer/app/joystick_poller.h"
 #include "mixer/app/keyboard_interceptor.h"
 #include "mixer/app/main_window.h"
 #include "mixer/app/mixer_app.h"
@@ -18,12 +19,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -99,8 +102,48 @@ class ControlSurfaceTest : public testing::IsolatedTest {
   // A drag of these fixtures as the browser starts one.
   void dragFixtures(std::initializer_list<const char*> fixtures) {
     for (const char* fixture : fixtures) browser_->dragEntries.push_back(entryFor(fixture));
+    startDrag();
+  }
+
+  void startDrag() {
     browser_->dragCount = static_cast<int>(browser_->dragEntries.size());
     QGuiApplication::setOverrideCursor(*app_->cursorDropMany);
+  }
+
+  // A playlist of the fixtures, in order.
+  void fillPlaylist(std::initializer_list<const char*> fixtures) {
+    for (const char* fixture : fixtures) browser_->insertPlaylistEntry(-1, entryFor(fixture));
+  }
+
+  std::vector<std::string> playlistTitles() const {
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < browser_->playlist.size(); ++i) {
+      titles.push_back(browser_->playlist.entry(i).title);
+    }
+    return titles;
+  }
+
+  // The browser's own drag of these playlist rows.
+  void dragPlaylistRows(std::initializer_list<int> rows) {
+    BrowserListView* list = browser_->playlistView;
+    list->clearSelection();
+    for (int row : rows) {
+      list->selectionModel()->select(list->model()->index(row, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    browser_->beginTrackDrag(list);
+    ASSERT_EQ(browser_->dragCount, static_cast<int>(rows.size()));
+  }
+
+  // A key press as the window system delivers it, with the key's hardware code.
+  void pressKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, scanCode, 0, 0);
+    QCoreApplication::sendEvent(window_->windowHandle(), &press);
+  }
+
+  void showActiveWindow() {
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
   }
 
   std::string fatal_;
@@ -404,6 +447,197 @@ TEST_F(ControlSurfaceTest, MixNowPlaysTheOtherDeckAndASecondClickStopsAMix) {
   app_->switchView(1);
   browser_->onCommand(IDC_MIX_NOW);
   EXPECT_EQ(app_->mixTimerActive, 0);
+}
+
+TEST_F(ControlSurfaceTest, EntriesDraggedOutOfThePlaylistAndNotUsedGoBackToTheirRows) {
+  window_->show();
+  app_->switchView(2);
+  load(0, "beat_120bpm.mp3");
+  play(0);
+  const std::vector<std::string> all{"tone_stereo_44k.mp3", "beat_126bpm.mp3", "beat_short_a.mp3",
+                                     "beat_short_b.mp3"};
+  struct Case {
+    const char* where;
+    QPoint at;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"over the file list", {200, 150}, all},
+      {"on the toolbar", {600, 20}, all},
+      {"outside the window", {900, 700}, all},
+      // The first goes back after Cancel; the second still goes to the empty deck 1.
+      {"Cancel on the audible deck", {151, 144 + kPanel}, {all[0], all[1], all[2]}},
+  };
+  for (const Case& c : cases) {
+    browser_->playlist.clear();
+    fillPlaylist(
+        {"tone_stereo_44k.mp3", "beat_126bpm.mp3", "beat_short_a.mp3", "beat_short_b.mp3"});
+    dialogs_.answers.push_back(QMessageBox::Cancel);
+    dragPlaylistRows({1, 3});
+    ASSERT_EQ(browser_->playlist.size(), 2u);
+    app_->onMouseUp(c.at.x(), c.at.y());
+    EXPECT_EQ(playlistTitles(), c.left) << c.where;
+    EXPECT_EQ(browser_->dragCount, 0) << c.where;
+    EXPECT_TRUE(browser_->dragRows.empty()) << c.where;
+    dialogs_.answers.clear();
+  }
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
+  ASSERT_TRUE(app_->deckEntries[1]);
+  EXPECT_EQ(app_->deckEntries[1]->title, "beat_short_b.mp3");
+
+  // Taken by the drop, they stay out: onto the deck (OK) or moved within the playlist.
+  dragPlaylistRows({1});
+  app_->onMouseUp(151, 144 + kPanel);
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_126bpm.mp3");
+  EXPECT_EQ(playlistTitles(), (std::vector<std::string>{all[0], all[2]}));
+  dragPlaylistRows({0});
+  app_->onMouseUp(500, 270);  // below the last row: to the end
+  EXPECT_EQ(playlistTitles(), (std::vector<std::string>{all[2], all[0]}));
+}
+
+TEST_F(ControlSurfaceTest, APlaylistFileDroppedOnAnAudibleDeckAsksFirst) {
+  const fs::path m3u = tempDir() / "set.m3u";
+  {
+    std::ofstream out(m3u);
+    out << testing::fixturePath("tone_stereo_44k.mp3").string() << "\n"
+        << testing::fixturePath("beat_126bpm.mp3").string() << "\n";
+  }
+  load(0, "beat_120bpm.mp3");
+  play(0);
+  auto dragPlaylistFile = [&] {
+    auto entry = std::make_unique<TrackEntry>();
+    entry->path = m3u.string();
+    entry->title = "set.m3u";
+    entry->status = TRACK_PLAYLIST;
+    browser_->dragEntries.push_back(std::move(entry));
+    startDrag();
+  };
+  dialogs_.answers.push_back(QMessageBox::Cancel);
+  dragPlaylistFile();
+  app_->onMouseUp(151, 144 + kPanel);
+  ASSERT_EQ(dialogs_.asked.size(), 1u);
+  EXPECT_EQ(dialogs_.asked[0].text,
+            QStringLiteral("Warning ! A music is still beeing played on this desk !"));
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
+  EXPECT_FALSE(app_->deckEntries[1]);
+  EXPECT_TRUE(browser_->playlist.empty());
+  EXPECT_EQ(browser_->dragCount, 0);
+
+  dialogs_.answers.push_back(QMessageBox::Ok);
+  dragPlaylistFile();
+  app_->onMouseUp(151, 144 + kPanel);
+  EXPECT_EQ(dialogs_.asked.size(), 2u);
+  EXPECT_EQ(app_->deckEntries[0]->path, testing::fixturePath("tone_stereo_44k.mp3").string());
+  ASSERT_TRUE(app_->deckEntries[1]);
+  EXPECT_EQ(app_->deckEntries[1]->path, testing::fixturePath("beat_126bpm.mp3").string());
+}
+
+TEST_F(ControlSurfaceTest, TheAudibleDeckWarningLeavesTheKeysWhereTheyWere) {
+  showActiveWindow();
+  KeyboardInterceptor keyboard(*app_, *window_);
+  QCoreApplication::instance()->installEventFilter(&keyboard);
+  app_->switchView(4);
+  browser_->resultsView->setFocus();
+  ASSERT_TRUE(pumpUntil([&] {
+    return QApplication::focusWidget() == browser_->resultsView && !app_->searchTyping;
+  }));
+  load(0, "beat_120bpm.mp3");
+  play(0);
+  dialogs_.answers.push_back(QMessageBox::Cancel);
+  dragFixtures({"tone_stereo_44k.mp3"});
+  app_->onMouseUp(151, 144 + kPanel);
+  ASSERT_EQ(dialogs_.asked.size(), 1u);
+  testing::pumpEvents(20);
+  EXPECT_EQ(QApplication::focusWidget(), browser_->resultsView);
+  EXPECT_FALSE(app_->searchTyping);
+  // The deck keys still work: P pauses.
+  QTest::keyClick(window_->windowHandle(), Qt::Key_P);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
+  EXPECT_TRUE(browser_->searchEdit->text().isEmpty());
+  QCoreApplication::instance()->removeEventFilter(&keyboard);
+}
+
+TEST_F(ControlSurfaceTest, ADeckLetterWorksUnderAnyLayoutButNotWithAlt) {
+  showActiveWindow();
+  KeyboardInterceptor keyboard(*app_, *window_);
+  QCoreApplication::instance()->installEventFilter(&keyboard);
+  load(0, "beat_120bpm.mp3");
+  play(0);
+  constexpr quint32 kPPlace = 25 + 8;  // the key code of P's place under X11 and Wayland
+  pressKey(Qt::Key_P, Qt::AltModifier, kPPlace);
+  testing::pumpEvents(100);
+  EXPECT_NE(deck(0).playing.load(), 0);
+  pressKey(0x0417, Qt::NoModifier, kPPlace);  // the Russian layout's letter on that key
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
+  QCoreApplication::instance()->removeEventFilter(&keyboard);
+}
+
+TEST_F(ControlSurfaceTest, MixNowComesUpHoweverTheMixIsStopped) {
+  window_->show();
+  app_->switchView(2);
+  load(0, "beat_120bpm.mp3");
+  load(1, "beat_126bpm.mp3");
+  play(0);
+  app_->joystickCaptured = true;
+  struct Case {
+    const char* what;
+    std::function<void()> stop;
+  };
+  const Case cases[] = {
+      {"the pad", [&] {
+         app_->onMouseDown(true, 400, 144 + kPanel);
+         app_->onMouseUp(400, 144 + kPanel);
+       }},
+      {"the mixing table", [&] { app_->onJoystickMove(JOY_BUTTON1, 0, 0); }},
+      {"a load", [&] { app_->loadTrack(1, *entryFor("beat_126bpm.mp3")); }},
+      {"a second click", [&] { browser_->mixNowButton->click(); }},
+  };
+  for (const Case& c : cases) {
+    deck(1).pause();
+    ASSERT_TRUE(pumpUntil([&] {
+      return deck(1).playing.load() == 0 && deck(1).position.load() >= 0;
+    }));
+    app_->startMix(1);
+    ASSERT_NE(app_->mixTimerActive, 0) << c.what;
+    ASSERT_TRUE(browser_->mixNowButton->isDown()) << c.what;
+    c.stop();
+    EXPECT_EQ(app_->mixTimerActive, 0) << c.what;
+    EXPECT_FALSE(browser_->mixNowButton->isDown()) << c.what;
+  }
+}
+
+TEST_F(ControlSurfaceTest, OnlyAPlaylistEntryThatFailsToOpenPullsTheNextOne) {
+  Browser::autoMix.store(true);
+  auto missing = std::make_unique<TrackEntry>();
+  missing->path = (tempDir() / "missing.mp3").string();
+  missing->title = "missing.mp3";
+  browser_->insertPlaylistEntry(-1, cloneTrackEntry(*missing));
+  fillPlaylist({"beat_120bpm.mp3"});
+
+  // Loaded by the DJ: the notice stays and the playlist keeps its entries.
+  app_->loadTrack(0, *missing);
+  ASSERT_TRUE(pumpUntil([&] { return app_->deckNotice[0].load() == NOTICE_OPEN_FAILED; }));
+  testing::pumpEvents(200);
+  EXPECT_EQ(app_->deckNotice[0].load(), NOTICE_OPEN_FAILED);
+  EXPECT_EQ(app_->deckEntries[0]->title, "missing.mp3");
+  EXPECT_EQ(browser_->playlist.size(), 2u);
+
+  // Fed by the playlist: the next entry follows at once.
+  ASSERT_TRUE(browser_->loadNextFromPlaylist(0));
+  ASSERT_TRUE(pumpUntil([&] { return app_->deckEntries[0]->title == "beat_120bpm.mp3"; }));
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).position.load() >= 0 && !deck(0).loadPending(); }));
+  EXPECT_NE(app_->deckNotice[0].load(), NOTICE_OPEN_FAILED);
+  EXPECT_TRUE(browser_->playlist.empty());
+}
+
+TEST_F(ControlSurfaceTest, AnEndReportedForADeckThatHoldsATrackAgainPullsNothing) {
+  load(0, "beat_120bpm.mp3");
+  Browser::autoMix.store(true);
+  fillPlaylist({"beat_126bpm.mp3"});
+  QCoreApplication::postEvent(window_.get(), new WindowMessageEvent(kTrackEndEvent, 0));
+  testing::pumpEvents(50);
+  EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
+  EXPECT_EQ(browser_->playlist.size(), 1u);
 }
 
 }  // namespace
