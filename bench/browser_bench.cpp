@@ -1,7 +1,8 @@
 // The browser's two long passes, each beside a plain command on the same data in
 // the same run:
 //   - filling the file list for a folder of 10,000 MP3 files against a track info
-//     cache of 100,000 records (a lookup per file), beside `ls -f | wc -l`;
+//     cache of 100,000 records (a lookup per file), beside `ls -f | wc -l`, and
+//     checked against the same list built one insertion at a time;
 //   - a search of the music database over 1,000,000 lines, beside
 //     `grep -c -i -F`.
 // Prints figures and ratios; asserts nothing.
@@ -109,18 +110,37 @@ void makeMusicFolder(const fs::path& folder, int files, const fs::path& cacheFil
   cache.save();
 }
 
+const InHistory kNotPlayed = [](const std::string&, const std::string&) { return false; };
+
 size_t fillFileList(const ShellNamespace& shell, const ItemIdList& folder,
                     const TrackInfoCache& cache, TrackList& list) {
-  list.clear();
-  const InHistory notPlayed = [](const std::string&, const std::string&) { return false; };
+  refillFileList(list, shell, folder, &cache, kNotPlayed);
+  return list.size();
+}
+
+// The list as the refill has always defined it, one entry at a time: each file
+// inserted at the top in the folder's order, then the sort. The fill must show the
+// same rows in the same order.
+bool sameAsItemByItem(const ShellNamespace& shell, const ItemIdList& folder,
+                      const TrackInfoCache& cache, const TrackList& filled) {
+  TrackList reference;
   for (const ListedFile& file : listFolderFiles(shell, folder)) {
-    FileListItem item = makeFileEntry(file, &cache, notPlayed);
-    list.insert(0, std::move(item.entry), item.icon);
+    FileListItem item = makeFileEntry(file, &cache, kNotPlayed);
+    reference.insert(0, std::move(item.entry), item.icon);
   }
-  list.sort([](const TrackEntry& a, const TrackEntry& b) {
+  reference.sort([](const TrackEntry& a, const TrackEntry& b) {
     return compareFileEntries(a, b, kSortAfterRefill);
   });
-  return list.size();
+  if (reference.size() != filled.size()) return false;
+  for (size_t i = 0; i < filled.size(); ++i) {
+    const TrackEntry& a = reference.entry(i);
+    const TrackEntry& b = filled.entry(i);
+    if (a.path != b.path || a.title != b.title || a.artist != b.artist || a.bpm != b.bpm ||
+        a.status != b.status || reference.icon(i) != filled.icon(i)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int benchmarkFileList(const fs::path& work, int files, int records) {
@@ -155,8 +175,10 @@ int benchmarkFileList(const fs::path& work, int files, int records) {
               listed, known);
   std::printf("  %-34s %10.4f %12.0f   (%lld names, with . and ..)\n", "ls -f | wc -l", lsBest,
               static_cast<double>(ls.number) / lsBest, ls.number);
-  std::printf("  fill / ls time: %.2f\n\n", ours / lsBest);
-  return 0;
+  std::printf("  fill / ls time: %.2f\n", ours / lsBest);
+  const bool same = sameAsItemByItem(shell, *folderList, cache, list);
+  std::printf("  same rows as one insertion at a time: %s\n\n", same ? "yes" : "NO");
+  return same ? 0 : 1;
 }
 
 // ---- the database search ----

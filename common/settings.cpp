@@ -86,12 +86,18 @@ void writeWidths(SettingsKey& key, std::span<const std::string_view> names,
   }
 }
 
-// The desktop has an empty list; it is not written, so the folder an earlier run
+// The desktop has an empty list, written as just its ending zero, so a tree shown
+// from the desktop opens there next time. A list without one whole item that is
+// not the desktop's is damaged: nothing is written, and the folder an earlier run
 // stored stays.
 void writeFolder(SettingsKey& key, const std::optional<std::vector<uint8_t>>& folder) {
   if (!folder) return;
   size_t size = itemListSize(*folder);
-  if (size == 0) return;
+  if (size == 0) {
+    const bool desktop = folder->size() >= 2 && (*folder)[0] == 0 && (*folder)[1] == 0;
+    if (desktop) key.set(kInitialFolderValue, SettingsValue::binary({0, 0}));
+    return;
+  }
   std::vector<uint8_t> list(folder->begin(), folder->begin() + static_cast<std::ptrdiff_t>(size));
   list.insert(list.end(), {0, 0});
   key.set(kInitialFolderValue, SettingsValue::binary(std::move(list)));

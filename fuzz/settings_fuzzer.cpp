@@ -32,11 +32,16 @@ bool sameSettings(const Settings& a, const Settings& b) {
          a.coolColor == b.coolColor && a.headphoneOutput == b.headphoneOutput;
 }
 
-// The folder as Settings::save stores it: its whole items and the ending zero; an
-// empty list is not stored, so the value already in the file stays.
+// The folder as Settings::save stores it: its whole items and the ending zero; the
+// desktop (a list that starts with the ending zero) as that zero alone; any other
+// list without a whole item is not stored, so the value already in the file stays.
 std::optional<std::vector<uint8_t>> storedFolder(const Settings& settings) {
   if (!settings.initialFolder) return std::nullopt;
-  const size_t size = mixotron::itemListSize(*settings.initialFolder);
+  const std::vector<uint8_t>& folder = *settings.initialFolder;
+  const size_t size = mixotron::itemListSize(folder);
+  if (size == 0 && folder.size() >= 2 && folder[0] == 0 && folder[1] == 0) {
+    return std::vector<uint8_t>{0, 0};
+  }
   if (size == 0) return settings.initialFolder;
   std::vector<uint8_t> list(settings.initialFolder->begin(),
                             settings.initialFolder->begin() + static_cast<std::ptrdiff_t>(size));

@@ -194,7 +194,7 @@ void Browser::createLists(QWidget* window) {
   QObject::connect(folderTree, &QTreeWidget::itemCollapsed, folderTree,
                    [this](QTreeWidgetItem* item) { collapseFolderItem(item); });
   QObject::connect(folderTree, &QTreeWidget::currentItemChanged, folderTree,
-                   [this](QTreeWidgetItem* current, QTreeWidgetItem*) { fillFileList(current); });
+                   [this](QTreeWidgetItem* current, QTreeWidgetItem*) { onFolderSelected(current); });
 }
 
 void Browser::applyFonts() {
@@ -240,6 +240,10 @@ void Browser::setButtonBitmaps() {
   helpPicture->setPixmap(bitmap(skin::BITMAP_HELP));
 }
 
+// "Cool Color" greys the lists and the tree. Grey alone would leave the desktop
+// theme's text colours on it (light text under a dark theme), so the rows get
+// colours of their own: black text on grey, white on navy where selected, dark
+// grey when disabled. Headers and scroll bars keep the desktop's look.
 void Browser::applyCoolColor() {
   const QColor grey = QColor::fromRgb(kCoolColor);
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(folderTree),
@@ -250,6 +254,13 @@ void Browser::applyCoolColor() {
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, grey);
     palette.setColor(QPalette::AlternateBase, grey);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(64, 64, 64));
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(96, 96, 96));
     view->setPalette(palette);
   }
 }

@@ -42,7 +42,10 @@ void DatabaseResultsModel::sortByKey(int key) {
   std::vector<std::string_view> sorted;
   sorted.reserve(lines_.size());
   for (size_t i : order) sorted.push_back(lines_[i]);
-  setResults(std::move(sorted));
+  // The rows only move: the selection and the current row go with them.
+  beginRowOrderChange();
+  lines_ = std::move(sorted);
+  endRowOrderChange(order);
 }
 
 int DatabaseResultsModel::rowCount(const QModelIndex& parent) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "mixer/browser/row_order_model.h"
 
 #include <string_view>
 #include <vector>
@@ -9,7 +9,7 @@ namespace mixotron {
 
 // Shows the lines a database search found: Title, Artist, Disc, Path (the folder).
 // The rows point into the database text; the cells are made when the view asks.
-class DatabaseResultsModel : public QAbstractTableModel {
+class DatabaseResultsModel : public RowOrderModel {
  public:
   explicit DatabaseResultsModel(std::vector<std::string_view>& lines);
 

@@ -1,7 +1,9 @@
 #include "mixer/browser/folder_listing.h"
 
+#include "mixer/browser/track_order.h"
 #include "mixer/deck/track_info_cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,27 +72,70 @@ std::optional<int64_t> sizeOfRegularFile(const std::string& path) {
   return static_cast<int64_t>(status.st_size);
 }
 
+// The status of a plain file (not followed if a link) of the listed folder: by its
+// name inside the open folder when there is one, which spares the kernel walking
+// the folder's whole path again for every file.
+bool statInFolder(int folderFd, const std::string& path, struct stat& status) {
+  if (folderFd >= 0) {
+    const size_t slash = path.rfind('/');
+    const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    return ::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The folder, open for the stat calls of its files; closed when it goes.
+class OpenFolder {
+ public:
+  explicit OpenFolder(const std::optional<std::string>& path)
+      : fd_(path ? ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1) {}
+  ~OpenFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class ListedKind { Track, Playlist, Neither };
+
+ListedKind kindByName(std::string_view path) {
+  if (endsWithIgnoringCase(path, ".mp3")) return ListedKind::Track;
+  if (endsWithIgnoringCase(path, ".pls") || endsWithIgnoringCase(path, ".m3u")) {
+    return ListedKind::Playlist;
+  }
+  return ListedKind::Neither;
+}
+
 // The listed file for one child of the folder, or nullopt when the list leaves it
 // out. A symbolic link stands for its target: the target's path and size, and the
-// target's name decides whether it is a track or a playlist file.
-std::optional<ListedFile> listedFileOf(const ShellFileChild& child) {
-  std::string path = child.path;
+// target's name decides whether it is a track or a playlist file. A plain file is
+// judged by its name before anything is asked of the disk, and then asked once:
+// a folder of ten thousand tracks costs ten thousand lstat calls, no more.
+std::optional<ListedFile> listedFileOf(ShellFileChild& child, int folderFd) {
+  std::string path = std::move(child.path);
+  std::optional<int64_t> size;
+  ListedKind kind = ListedKind::Neither;
   if (child.symbolicLink) {
-    auto target = linkTarget(child.path);
+    auto target = linkTarget(path);
     if (!target) return std::nullopt;
     path = std::move(*target);
+    kind = kindByName(path);
+    if (kind == ListedKind::Neither) return std::nullopt;
+    size = sizeOfRegularFile(path);
   } else {
+    kind = kindByName(path);
+    if (kind == ListedKind::Neither) return std::nullopt;
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (!statInFolder(folderFd, path, status) || !S_ISREG(status.st_mode)) return std::nullopt;
+    size = static_cast<int64_t>(status.st_size);
   }
-  auto size = sizeOfRegularFile(path);
   if (!size) return std::nullopt;
-
-  if (endsWithIgnoringCase(path, ".mp3")) return ListedFile{child.displayName, path, *size};
-  if (endsWithIgnoringCase(path, ".pls") || endsWithIgnoringCase(path, ".m3u")) {
-    return ListedFile{child.displayName, path, kPlaylistSize};
-  }
-  return std::nullopt;
+  return ListedFile{std::move(child.displayName), std::move(path),
+                    kind == ListedKind::Track ? *size : kPlaylistSize};
 }
 
 }  // namespace
@@ -98,8 +143,12 @@ std::optional<ListedFile> listedFileOf(const ShellFileChild& child) {
 std::vector<ListedFile> listFolderFiles(const ShellNamespace& shell,
                                         const ItemIdList& folderAbsolute) {
   std::vector<ListedFile> files;
-  for (const ShellFileChild& child : shell.nonFolders(folderAbsolute)) {
-    if (auto file = listedFileOf(child)) files.push_back(std::move(*file));
+  std::vector<ShellFileChild> children = shell.nonFolders(folderAbsolute);
+  if (children.empty()) return files;
+  const OpenFolder folder(shell.pathOf(folderAbsolute));
+  files.reserve(children.size());
+  for (ShellFileChild& child : children) {
+    if (auto file = listedFileOf(child, folder.fd())) files.push_back(std::move(*file));
   }
   return files;
 }
@@ -118,15 +167,29 @@ FileListItem makeFileEntry(const ListedFile& file, const TrackInfoCache* cache,
     if (cache != nullptr) {
       TrackInfo record = cache->lookup(file.path, static_cast<uint32_t>(file.size));
       entry->bpm = record.bpm;
-      // A damaged cache file's negative date would read as "played" or "playlist
-      // file"; such a track is simply one the cache does not date.
-      entry->status = std::max(record.dateStamp, 0);
+      entry->status = record.dateStamp;
     }
   }
   const bool played = entry->status != TRACK_PLAYLIST && inHistory &&
                       inHistory(entry->title, entry->artist);
   const TrackIcon icon = chooseTrackIcon(*entry, played);
   return FileListItem{std::move(entry), icon};
+}
+
+void refillFileList(TrackList& list, const ShellNamespace& shell, const ItemIdList& folderAbsolute,
+                    const TrackInfoCache* cache, const InHistory& inHistory) {
+  list.clear();
+  const std::vector<ListedFile> files = listFolderFiles(shell, folderAbsolute);
+  std::vector<TrackList::NewItem> items;
+  items.reserve(files.size());
+  for (auto file = files.rbegin(); file != files.rend(); ++file) {
+    FileListItem listed = makeFileEntry(*file, cache, inHistory);
+    items.push_back(TrackList::NewItem{std::move(listed.entry), listed.icon});
+  }
+  list.insertAll(0, std::move(items));
+  list.sort([](const TrackEntry& a, const TrackEntry& b) {
+    return compareFileEntries(a, b, kSortAfterRefill);
+  });
 }
 
 }  // namespace mixotron

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mixer/browser/track_entry.h"
+#include "mixer/browser/track_list.h"
 #include "platform/shell_namespace.h"
 
 #include <cstdint>
@@ -40,5 +41,12 @@ struct FileListItem {
 // null), marked played when the history holds it.
 FileListItem makeFileEntry(const ListedFile& file, const TrackInfoCache* cache,
                            const InHistory& inHistory);
+
+// Empties `list` and fills it with the files of a folder as a refill shows them:
+// each file's entry and icon (makeFileEntry), placed as if each were inserted at the
+// top in the folder's order, then sorted newest cache date first (playlist files
+// last).
+void refillFileList(TrackList& list, const ShellNamespace& shell, const ItemIdList& folderAbsolute,
+                    const TrackInfoCache* cache, const InHistory& inHistory);
 
 }  // namespace mixotron

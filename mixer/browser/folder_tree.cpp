@@ -68,6 +68,14 @@ int sortedPlace(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text)
   return place;
 }
 
+bool isBelow(const QTreeWidgetItem* item, const QTreeWidgetItem* folder) {
+  if (!item) return false;
+  for (const QTreeWidgetItem* above = item->parent(); above; above = above->parent()) {
+    if (above == folder) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The saved root, or the desktop when the saved folder is gone (a removed drive, a
@@ -120,9 +128,25 @@ void Browser::expandFolderItem(QTreeWidgetItem* treeItem) {
 // afresh, so the tree follows the disk.
 void Browser::collapseFolderItem(QTreeWidgetItem* item) {
   if (!item) return;
-  // When the selection was below, it moves to the collapsed folder, which then
-  // lists its files as any selection change does.
+  // A selection at any depth below moves to the collapsed folder first, which then
+  // lists its files as any selection change does: the list never shows a folder
+  // that has left the tree.
+  if (isBelow(folderTree->currentItem(), item)) folderTree->setCurrentItem(item);
   qDeleteAll(item->takeChildren());
+}
+
+// The tree reads a folder's subfolders only when it expands; a folder selected
+// again is asked afresh whether it has any, so one that gained subfolders since it
+// was listed shows its expand button (and one that lost them, unexpanded, none).
+void Browser::onFolderSelected(QTreeWidgetItem* treeItem) {
+  auto* item = dynamic_cast<FolderTreeItem*>(treeItem);
+  if (item && !clearingTree && item->childCount() == 0) {
+    const PidlParts parts = pidlSplit(&item->absolute);
+    const bool hasSubfolder = shell_.attributesOf(parts.parent, item->relative).hasSubfolder;
+    item->setChildIndicatorPolicy(hasSubfolder ? QTreeWidgetItem::ShowIndicator
+                                               : QTreeWidgetItem::DontShowIndicator);
+  }
+  fillFileList(treeItem);
 }
 
 void Browser::emptyFolderTree() {
@@ -135,19 +159,14 @@ void Browser::emptyFolderTree() {
 void Browser::fillFileList(QTreeWidgetItem* treeItem) {
   if (clearingTree) return;
   fileListModel_->beginBulkChange();
-  fileList.clear();
   if (auto* item = dynamic_cast<FolderTreeItem*>(treeItem)) {
     const InHistory inHistory = [this](const std::string& title, const std::string& artist) {
       return lists_ && lists_->isInHistory(title, artist);
     };
-    for (const ListedFile& file : listFolderFiles(shell_, item->absolute)) {
-      FileListItem listed = makeFileEntry(file, app_.trackInfoCache.get(), inHistory);
-      fileList.insert(0, std::move(listed.entry), listed.icon);
-    }
+    refillFileList(fileList, shell_, item->absolute, app_.trackInfoCache.get(), inHistory);
     fileSortKey = kSortAfterRefill;
-    fileList.sort([](const TrackEntry& a, const TrackEntry& b) {
-      return compareFileEntries(a, b, kSortAfterRefill);
-    });
+  } else {
+    fileList.clear();
   }
   fileListModel_->endBulkChange();
 }

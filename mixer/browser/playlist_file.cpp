@@ -46,6 +46,59 @@ std::string_view m3uPath(std::string_view line) {
   return line.front() == '#' ? std::string_view() : line;
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path in `text` with every %XX escape turned into its byte; nullopt when an
+// escape is malformed or names a zero byte, which no path can hold (the path
+// would end there and name another file).
+std::optional<std::string> percentDecoded(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      decoded += text[i];
+      continue;
+    }
+    const int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+    const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+    if (low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return decoded;
+}
+
+constexpr std::string_view kFileScheme = "file:";
+
+// "file:" and a slash: "file:name.mp3" is a relative name, whatever it looks like.
+bool isFileUrl(std::string_view line) {
+  return line.size() > kFileScheme.size() && line[kFileScheme.size()] == '/' &&
+         equalIgnoringCase(line.substr(0, kFileScheme.size()), kFileScheme);
+}
+
+// Linux players write their playlists as file URLs ("file:///home/dj/My%20Song.mp3",
+// or with "localhost" as the host): such a line names the local file of its decoded
+// path. A URL of another host, or a malformed one, stays as written and fails to
+// load like any missing file.
+std::string localPathOfFileUrl(std::string_view url) {
+  std::string_view rest = url.substr(kFileScheme.size());
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    const size_t slash = rest.find('/');
+    const std::string_view host = rest.substr(0, slash);
+    const bool local = host.empty() || equalIgnoringCase(host, "localhost");
+    if (slash == std::string_view::npos || !local) return std::string(url);
+    rest.remove_prefix(slash);
+  }
+  if (rest.empty() || rest.front() != '/') return std::string(url);
+  return percentDecoded(rest).value_or(std::string(url));
+}
+
 // Playlists written on other machines often hold names relative to themselves, so
 // that a folder of music with its playlist can be moved as a whole.
 std::string resolvedPath(std::string_view path, std::string_view folder) {
@@ -82,7 +135,8 @@ std::vector<std::string> parsePlaylistText(std::string_view bytes, std::string_v
       continue;
     }
     const std::string_view path = plsRules ? plsPath(line) : m3uPath(line);
-    if (!path.empty()) paths.push_back(resolvedPath(path, folder));
+    if (path.empty()) continue;
+    paths.push_back(isFileUrl(path) ? localPathOfFileUrl(path) : resolvedPath(path, folder));
   }
   return paths;
 }

@@ -15,8 +15,9 @@ namespace mixotron {
 // with "#" is a comment (#EXTM3U, #EXTINF) and every other line is a path. Under the
 // PLS rules only the values of the FileN= keys are paths; Title, Length, Version and
 // NumberOfEntries lines are passed over and the reading goes on to the end. A
-// relative path is taken relative to the playlist file's folder. A UTF-8 byte-order
-// mark at the start is passed over.
+// relative path is taken relative to the playlist file's folder. A local file URL
+// ("file:///...", "file://localhost/...", "file:/...") names the file of its path
+// with the %XX escapes decoded. A UTF-8 byte-order mark at the start is passed over.
 
 // The paths of a playlist held in `bytes`, in file order; `folder` is the folder of
 // the playlist file, against which relative paths are resolved.

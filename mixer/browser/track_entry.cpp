@@ -1,8 +1,9 @@
 #include "mixer/browser/track_entry.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 namespace mixotron {
 
@@ -84,6 +85,16 @@ TrackIcon chooseTrackIcon(TrackEntry& entry, bool inHistory) {
   return entry.status == 0 ? ICON_NEW : ICON_KNOWN;
 }
 
+// printf would follow the process locale, which the desktop sets (a decimal comma
+// under de_DE or fr_FR); to_chars always writes the C locale's form.
+std::string oneDecimalText(double value) {
+  char text[400];  // room for any double in fixed notation
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  if (written.ec != std::errc()) return {};
+  return std::string(text, written.ptr);
+}
+
 bool trackCellText(const TrackEntry& entry, int column, char* buffer, size_t size) {
   switch (column) {
     case 0:
@@ -94,8 +105,7 @@ bool trackCellText(const TrackEntry& entry, int column, char* buffer, size_t siz
       return true;
     case 2: {
       if (entry.bpm == 0.0f) return false;
-      char text[32];
-      std::snprintf(text, sizeof text, "%.1f", static_cast<double>(entry.bpm));
+      const std::string text = oneDecimalText(static_cast<double>(entry.bpm));
       copyCut(text, buffer, size);
       return true;
     }

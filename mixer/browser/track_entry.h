@@ -62,6 +62,11 @@ bool sameTrackName(const TrackEntry& a, const TrackEntry& b);
 // TRACK_PLAYED on the way, as the lists expect.
 TrackIcon chooseTrackIcon(TrackEntry& entry, bool inHistory);
 
+// A number with one decimal as "%.1f" writes it in the C locale: 127.96 gives
+// "128.0", whatever decimal sign the desktop's locale uses. The lists and the deck
+// panel show every tempo and percentage this way.
+std::string oneDecimalText(double value);
+
 // The text of a track list cell: column 0 the title, 1 the artist, 2 the tempo with
 // one decimal. Copies it into `buffer` of `size` bytes, cut to fit and always
 // terminated, and returns true; returns false and leaves the buffer alone when the

@@ -18,7 +18,8 @@ class TrackListObserver {
   virtual void aboutToRemove(size_t first, size_t count) = 0;
   virtual void removed() = 0;
   virtual void aboutToReorder() = 0;
-  virtual void reordered() = 0;
+  // `oldRows[i]` is the row that the item now at row i had before.
+  virtual void reordered(const std::vector<size_t>& oldRows) = 0;
   virtual void iconsChanged(size_t first, size_t last) = 0;
 };
 
@@ -42,6 +43,15 @@ class TrackList {
   // Inserts at `index`, or after the last item when `index` is negative or beyond
   // the end; returns the index used. The list owns the entry from now on.
   size_t insert(long index, TrackEntryPtr entry, int icon);
+  // One listed item, for insertAll.
+  struct NewItem {
+    TrackEntryPtr entry;
+    int icon = ICON_NEW;
+  };
+  // Inserts `items` in their order at `index` (after the last item when negative or
+  // beyond the end) in one move: a refill of thousands of items costs no more than
+  // the items themselves.
+  void insertAll(long index, std::vector<NewItem> items);
   // Removes the item and hands its entry over.
   TrackEntryPtr take(size_t index);
   // Removes the item and frees its entry.
@@ -50,7 +60,8 @@ class TrackList {
   void clear();
   void setIcon(size_t index, int icon);
   // Sorts with a merge sort, which stays well-defined whatever `compare` answers
-  // (the random answers of a shuffle, tempos that compare equal within 0.01).
+  // (the random answers of a shuffle, tempos that compare equal within 0.01). The
+  // observer learns where each item went, so that a view keeps its selection.
   void sort(const Compare& compare);
 
   void setObserver(TrackListObserver* observer) { observer_ = observer; }

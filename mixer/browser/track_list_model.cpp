@@ -77,11 +77,11 @@ void TrackListModel::removed() {
 }
 
 void TrackListModel::aboutToReorder() {
-  if (!bulk_) beginResetModel();
+  if (!bulk_) beginRowOrderChange();
 }
 
-void TrackListModel::reordered() {
-  if (!bulk_) endResetModel();
+void TrackListModel::reordered(const std::vector<size_t>& oldRows) {
+  if (!bulk_) endRowOrderChange(oldRows);
 }
 
 void TrackListModel::iconsChanged(size_t first, size_t last) {

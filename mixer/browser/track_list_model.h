@@ -1,8 +1,8 @@
 #pragma once
 
+#include "mixer/browser/row_order_model.h"
 #include "mixer/browser/track_list.h"
 
-#include <QAbstractTableModel>
 #include <QPixmap>
 
 #include <array>
@@ -11,7 +11,7 @@ namespace mixotron {
 
 // Shows a TrackList in a report-style list: Title, Artist, Bpm, with the track
 // icon before the title. The texts are made when the view asks for them.
-class TrackListModel : public QAbstractTableModel, public TrackListObserver {
+class TrackListModel : public RowOrderModel, public TrackListObserver {
  public:
   // `icons`: the four track icons, or none for a list that shows no icons.
   TrackListModel(TrackList& list, const std::array<QPixmap, 4>* icons);
@@ -33,7 +33,7 @@ class TrackListModel : public QAbstractTableModel, public TrackListObserver {
   void aboutToRemove(size_t first, size_t count) override;
   void removed() override;
   void aboutToReorder() override;
-  void reordered() override;
+  void reordered(const std::vector<size_t>& oldRows) override;
   void iconsChanged(size_t first, size_t last) override;
 
  private:

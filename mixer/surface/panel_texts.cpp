@@ -1,5 +1,6 @@
 #include "mixer/surface/panel_texts.h"
 
+#include "mixer/browser/track_entry.h"
 #include "mixer/deck/deck_host.h"
 
 #include <algorithm>
@@ -16,10 +17,9 @@ constexpr int kGlobalTempoOffsetBelowLocal = 20;
 
 bool tempoKnown(float bpm) { return bpm > 1.0f && bpm < 999.0f; }
 
-std::string formatTempo(const char* format, int pitch, float bpm) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, pitch * static_cast<double>(bpm) / 4096.0);
-  return text;
+// "local: 120.0 bpm": the tempo at the current pitch, in the C locale's form.
+std::string formatTempo(std::string_view label, int pitch, float bpm) {
+  return std::string(label) + oneDecimalText(pitch * static_cast<double>(bpm) / 4096.0) + " bpm";
 }
 
 // Tenths of a second over `fraction` of the track at the current speed; `plusOne`
@@ -75,11 +75,11 @@ std::vector<PanelLine> tempoBoxLines(const DeckReadout& deck) {
   if (deck.duration == -1) return lines;
   int globalOffset = kGlobalTempoOffsetAlone;
   if (deck.position >= 0 && tempoKnown(deck.localBpm)) {
-    lines.push_back({formatTempo("local: %.1f bpm", deck.pitch, deck.localBpm), 0});
+    lines.push_back({formatTempo("local: ", deck.pitch, deck.localBpm), 0});
     globalOffset = kGlobalTempoOffsetBelowLocal;
   }
   if (tempoKnown(deck.bpm)) {
-    lines.push_back({formatTempo("global: %.1f bpm", deck.pitch, deck.bpm), globalOffset});
+    lines.push_back({formatTempo("global: ", deck.pitch, deck.bpm), globalOffset});
   }
   return lines;
 }
@@ -99,10 +99,10 @@ const char* noticeText(int notice) {
   }
 }
 
+// "%+.1f%%" in the C locale's form.
 std::string pitchPercentText(int pitch) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%+.1f%%", pitch * 0.0244140625 - 100.0);
-  return text;
+  const std::string number = oneDecimalText(pitch * 0.0244140625 - 100.0);
+  return (number.starts_with('-') ? "" : "+") + number + "%";
 }
 
 }  // namespace mixotron

@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -146,7 +147,7 @@ class BrowserPanelTest : public testing::IsolatedTest {
   Browser* browser_ = nullptr;
 };
 
-TEST_F(BrowserPanelTest, StartsInViewOneWithTheDesignedControlsAndDefaults) {
+TEST_F(BrowserPanelTest, StartsInViewOneWithControlsInPlaceAndAutoMixOff) {
   start();
   EXPECT_EQ(browser_->view, VIEW_FILES);
   EXPECT_TRUE(browser_->rebar->isVisible());
@@ -318,6 +319,82 @@ TEST_F(BrowserPanelTest, ButtonsMoveTheRootAndTheRootIsSavedAtShutdown) {
   EXPECT_EQ(ShellNamespace(tempDir().string()).pathOf(*saved.initialFolder), (music / "sub").string());
 }
 
+TEST_F(BrowserPanelTest, TheTreeFromTheDesktopIsRememberedLikeAnyFolder) {
+  const fs::path music = makeMusicFolder();
+  startIn(music);
+  browser_->fromDesktopButton->click();
+  ASSERT_EQ(browser_->folderTree->topLevelItemCount(), 1);
+  EXPECT_EQ(browser_->folderTree->topLevelItem(0)->text(0), QStringLiteral("Desktop"));
+  app_->onWindowDestroyed();
+  ASSERT_TRUE(savedSettings().initialFolder);
+  EXPECT_EQ(*savedSettings().initialFolder, ShellNamespace::desktop());
+
+  window_.reset();
+  app_.reset();
+  app_ = std::make_unique<MixerApp>(fatal_, dialogs_);
+  window_ = std::make_unique<MainWindow>(*app_);
+  ASSERT_EQ(app_->onCreate(window_.get()), 0) << fatal_;
+  browser_ = app_->browser.get();
+  ASSERT_EQ(browser_->folderTree->topLevelItemCount(), 1);
+  EXPECT_EQ(browser_->folderTree->topLevelItem(0)->text(0), QStringLiteral("Desktop"));
+}
+
+// Collapsing a folder drops its subfolders: a selection anywhere below goes to the
+// collapsed folder, and the file list shows that folder's files.
+TEST_F(BrowserPanelTest, CollapsingAboveTheSelectionSelectsTheCollapsedFolder) {
+  const fs::path music = makeMusicFolder();
+  fs::create_directories(music / "sub" / "deeper");
+  writeBytes(music / "sub" / "deeper" / "Deep - Track.mp3", "d");
+  struct Case {
+    const char* collapsed;  // "root" or "sub"
+    size_t files;           // what the collapsed folder lists
+  };
+  for (const Case& c : {Case{"root", 5}, Case{"sub", 0}}) {
+    SCOPED_TRACE(c.collapsed);
+    startIn(music);
+    QTreeWidgetItem* root = browser_->folderTree->topLevelItem(0);
+    QTreeWidgetItem* sub = root->child(0);
+    sub->setExpanded(true);
+    ASSERT_EQ(sub->childCount(), 1);
+    browser_->folderTree->setCurrentItem(sub->child(0));
+    ASSERT_EQ(fileListTitles(), std::vector<std::string>{"Track"});
+
+    QTreeWidgetItem* collapsed = std::string(c.collapsed) == "root" ? root : sub;
+    collapsed->setExpanded(false);
+    EXPECT_EQ(browser_->folderTree->currentItem(), collapsed);
+    EXPECT_EQ(browser_->folderTree->selectedItems(), QList<QTreeWidgetItem*>{collapsed});
+    EXPECT_EQ(browser_->fileList.size(), c.files);
+    app_->onWindowDestroyed();
+    window_.reset();
+    app_.reset();
+  }
+}
+
+TEST_F(BrowserPanelTest, AFolderThatGainsSubfoldersBecomesExpandableWhenSelectedAgain) {
+  const fs::path music = makeMusicFolder();
+  startIn(music);
+  QTreeWidgetItem* root = browser_->folderTree->topLevelItem(0);
+  QTreeWidgetItem* sub = root->child(0);
+  EXPECT_EQ(sub->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+  browser_->folderTree->setCurrentItem(sub);
+  fs::create_directories(music / "sub" / "new");
+  // Still as listed until the DJ comes back to it.
+  EXPECT_EQ(sub->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+  browser_->folderTree->setCurrentItem(root);
+  browser_->folderTree->setCurrentItem(sub);
+  EXPECT_EQ(sub->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  sub->setExpanded(true);
+  ASSERT_EQ(sub->childCount(), 1);
+  EXPECT_EQ(sub->child(0)->text(0), QStringLiteral("new"));
+
+  // And one that lost them, unexpanded, loses its button.
+  sub->setExpanded(false);
+  fs::remove(music / "sub" / "new");
+  browser_->folderTree->setCurrentItem(root);
+  browser_->folderTree->setCurrentItem(sub);
+  EXPECT_EQ(sub->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+}
+
 TEST_F(BrowserPanelTest, ASavedRootThatIsGoneOpensTheTreeOnTheDesktop) {
   const fs::path gone = tempDir() / "gone";
   fs::create_directories(gone);
@@ -336,6 +413,107 @@ TEST_F(BrowserPanelTest, ASavedRootThatIsGoneOpensTheTreeOnTheDesktop) {
   EXPECT_EQ(desktop->childCount(), 0);
   desktop->setExpanded(true);
   EXPECT_EQ(desktop->childCount(), children.size());
+}
+
+// The rows selected in a list, by the text of their first column.
+QStringList selectedTitles(BrowserListView* list) {
+  QStringList titles;
+  for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+    titles << row.data().toString();
+  }
+  titles.sort();
+  return titles;
+}
+
+void selectRows(BrowserListView* list, const QStringList& titles) {
+  QAbstractItemModel* model = list->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (!titles.contains(model->index(row, 0).data().toString())) continue;
+    list->selectionModel()->select(model->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->setCurrentIndex(model->index(row, 0), QItemSelectionModel::NoUpdate);
+  }
+}
+
+TEST_F(BrowserPanelTest, SortingAndShufflingKeepTheSelectedEntries) {
+  const fs::path music = makeMusicFolder();
+  writeBytes(tempDir() / "mp3DataBase.txt", "B=/x/Alpha.mp3\nA=/x/Charlie.mp3\nC=/x/Bravo.mp3\n");
+  startIn(music);
+  window_->show();
+
+  const QStringList files = {"Other", "Title"};
+  selectRows(browser_->fileListView, files);
+  for (int column : {0, 0, 2, 1}) {
+    emit browser_->fileListView->header()->sectionClicked(column);
+    EXPECT_EQ(selectedTitles(browser_->fileListView), files) << "column " << column;
+  }
+  EXPECT_EQ(browser_->fileListView->currentIndex().data().toString(), QStringLiteral("Title"));
+
+  app_->switchView(4);
+  const QStringList results = {"Alpha", "Charlie"};
+  selectRows(browser_->resultsView, results);
+  for (int column : {0, 0, 2}) {
+    emit browser_->resultsView->header()->sectionClicked(column);
+    EXPECT_EQ(selectedTitles(browser_->resultsView), results) << "column " << column;
+  }
+
+  app_->switchView(2);
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    auto entry = std::make_unique<TrackEntry>();
+    entry->path = std::string("/m/") + name + ".mp3";
+    entry->title = name;
+    browser_->insertPlaylistEntry(-1, std::move(entry));
+  }
+  const QStringList queued = {"b", "e"};
+  selectRows(browser_->playlistView, queued);
+  browser_->randomizeButton->click();
+  EXPECT_EQ(selectedTitles(browser_->playlistView), queued);
+  // The entry that holds the keyboard's place moved with the others.
+  EXPECT_EQ(browser_->playlistView->currentIndex().data().toString(), QStringLiteral("e"));
+}
+
+// "Cool Color" paints the rows grey: their text must be dark whatever the desktop's
+// theme, and the lists stay as the theme draws them when it is off.
+TEST_F(BrowserPanelTest, CoolColorListsAreReadableUnderADarkTheme) {
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::AlternateBase, QColor(30, 30, 30));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Highlight, QColor(40, 80, 160));
+  dark.setColor(QPalette::HighlightedText, QColor(250, 250, 250));
+  QApplication::setPalette(dark);
+  struct Case {
+    const char* setting;
+    QColor base, text;
+  };
+  for (const Case& c : {Case{"", QColor(192, 192, 192), Qt::black},
+                        Case{"\"Cool Color\"=dword:00000000\n", QColor(30, 30, 30),
+                             QColor(230, 230, 230)}}) {
+    SCOPED_TRACE(c.setting);
+    start(c.setting);
+    for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(browser_->folderTree),
+                                    static_cast<QAbstractItemView*>(browser_->fileListView),
+                                    static_cast<QAbstractItemView*>(browser_->playlistView),
+                                    static_cast<QAbstractItemView*>(browser_->historyView),
+                                    static_cast<QAbstractItemView*>(browser_->resultsView)}) {
+      const QPalette palette = list->palette();
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(palette.color(group, QPalette::Base), c.base);
+        EXPECT_EQ(palette.color(group, QPalette::AlternateBase), c.base);
+        EXPECT_EQ(palette.color(group, QPalette::Text), c.text);
+        EXPECT_EQ(palette.color(group, QPalette::WindowText), c.text);
+      }
+      // Selected rows stand out, whichever palette they have.
+      const int lightness = palette.color(QPalette::Highlight).lightness();
+      EXPECT_GT(std::abs(palette.color(QPalette::HighlightedText).lightness() - lightness), 100);
+    }
+    app_->onWindowDestroyed();
+    window_.reset();
+    app_.reset();
+  }
+  QApplication::setPalette(desktop);
 }
 
 TEST_F(BrowserPanelTest, ADragFromTheFileListCarriesCopiesUntilTheButtonComesUp) {

@@ -57,8 +57,8 @@ class FolderListingTest : public testing::IsolatedTest {
   // Where an existing file really is, as a link's final target names it.
   static std::string real(const fs::path& path) { return fs::canonical(path).string(); }
 
-  // The design's example folder: two tracks, a link to a track elsewhere, two
-  // playlist files and a text file.
+  // A folder of every kind the list meets: two tracks, a link to a track
+  // elsewhere, two playlist files and a text file.
   void fillExampleFolder() const {
     writeBytes(music_ / "Artist - Title.mp3", std::string(100, 'a'));
     writeBytes(music_ / "Other.MP3", std::string(200, 'o'));
@@ -247,6 +247,53 @@ TEST_F(FileEntryTest, TheRefilledExampleFolderEndsWithItsPlaylistFiles) {
   EXPECT_EQ(list.icon(3), ICON_NEW);
   EXPECT_EQ(list.icon(4), ICON_PLAYLIST);
   EXPECT_EQ(list.icon(5), ICON_PLAYLIST);
+}
+
+std::string tuneName(int i) {
+  return "Artist " + std::to_string(i % 3) + " - Tune " + std::to_string(i) + ".mp3";
+}
+
+// The refill places the whole folder at once, then sorts: the list must read as
+// if every file had been inserted at the top in the folder's order and then sorted,
+// ties included (equal dates keep that order: the reverse of the folder's).
+TEST_F(FileEntryTest, ARefillShowsTheRowsOfOneInsertionAtATime) {
+  fillExampleFolder();
+  for (int i = 0; i < 12; ++i) {
+    writeBytes(music_ / tuneName(i), std::string(static_cast<size_t>(10 + i), 'x'));
+  }
+  TrackInfoCache cache(tempDir() / "test.idb", false, kToday);
+  for (int i = 0; i < 12; i += 3) {
+    cache.store(recordOf((music_ / tuneName(i)).string(), static_cast<uint32_t>(10 + i), 120.0f));
+  }
+  const InHistory history = [](const std::string& title, const std::string&) {
+    return title == "Tune 4";
+  };
+  const ItemIdList folder = *shell().listOf(music_.string());
+
+  TrackList expected;
+  for (const ListedFile& file : listFolderFiles(shell(), folder)) {
+    FileListItem item = makeFileEntry(file, &cache, history);
+    expected.insert(0, std::move(item.entry), item.icon);
+  }
+  expected.sort([](const TrackEntry& a, const TrackEntry& b) {
+    return compareFileEntries(a, b, kSortAfterRefill);
+  });
+
+  TrackList list;
+  list.insert(0, std::make_unique<TrackEntry>(TrackEntry{"", "stale", "/old.mp3", 0.0f, 0}),
+              ICON_NEW);
+  refillFileList(list, shell(), folder, &cache, history);
+
+  ASSERT_EQ(list.size(), 17u);
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list.entry(i).path, expected.entry(i).path) << "row " << i;
+    EXPECT_EQ(list.entry(i).status, expected.entry(i).status) << "row " << i;
+    EXPECT_EQ(list.icon(i), expected.icon(i)) << "row " << i;
+  }
+  EXPECT_EQ(list.icon(16), ICON_PLAYLIST);
+
+  refillFileList(list, shell(), *shell().listOf((tempDir() / "Gone").string()), &cache, history);
+  EXPECT_EQ(list.size(), 0u);
 }
 
 }  // namespace

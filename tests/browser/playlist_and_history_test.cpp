@@ -139,6 +139,35 @@ TEST_F(PlaylistAndHistoryTest, ReadPlaylistFileTakesTempoAndDateFromTheCache) {
   EXPECT_TRUE(browser.rules.readPlaylistFile(missing("absent.m3u")).empty());
 }
 
+// A damaged cache file may hold any date, -2 among them: the "playlist file" mark.
+// A track read with such a date must stay a track, or the automatic mix would read
+// its MP3 bytes as playlist lines.
+TEST_F(PlaylistAndHistoryTest, ADamagedCacheDateNeverMakesATrackAPlaylistFile) {
+  const std::string mp3 = (tempDir() / "Artist - Tune.mp3").string();
+  // MP3 bytes that happen to read as a playlist line.
+  const std::string bytes = "/elsewhere/not this.mp3\n";
+  writeBytes(mp3, bytes);
+  for (const int32_t damagedDate : {TRACK_PLAYLIST, TRACK_PLAYED, -12345}) {
+    SCOPED_TRACE(damagedDate);
+    TrackInfoCache damaged(tempDir() / "damaged.idb", false, damagedDate);
+    TrackInfo record = damaged.lookup(mp3, static_cast<uint32_t>(bytes.size()));
+    record.bpm = 126.0f;
+    damaged.store(record);
+
+    Browser browser(&damaged);
+    std::vector<TrackEntryPtr> entries =
+        browser.rules.readPlaylistFile(playlistFile("set.m3u", {mp3}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->status, 0);
+    EXPECT_EQ(entries[0]->bpm, 126.0f);
+    browser.rules.insertPlaylistEntry(-1, std::move(entries[0]));
+    EXPECT_EQ(iconsOf(browser.playlist), std::vector<int>{ICON_NEW});
+    browser.autoMix = true;
+    ASSERT_TRUE(browser.rules.loadNextFromPlaylist(0));
+    EXPECT_EQ(browser.decks.loads, (std::vector<std::pair<int, std::string>>{{0, mp3}}));
+  }
+}
+
 TEST_F(PlaylistAndHistoryTest, NewPlaylistEntriesGetTheirIcons) {
   Browser browser;
   browser.play("/a/Artist - Played.mp3");

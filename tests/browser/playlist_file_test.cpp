@@ -58,6 +58,27 @@ TEST(ParsePlaylistTextTest, ReadsM3uAndPlsForms) {
   }
 }
 
+TEST(ParsePlaylistTextTest, LocalFileUrlsAreReadAsPaths) {
+  const ParseCase cases[] = {
+      {"escapes decoded", "file:///home/dj/My%20Song%21.mp3\n", {"/home/dj/My Song!.mp3"}},
+      {"scheme in any case, localhost, UTF-8 bytes, escapes in either case",
+       "FILE://localhost/m/Caf%C3%a9.mp3\r\n", {"/m/Caf\xC3\xA9.mp3"}},
+      {"one slash, and an escaped percent sign", "file:/m/100%25%2b.mp3\n", {"/m/100%+.mp3"}},
+      {"a PLS value", "[playlist]\nFile1=file:///m/x%20y.mp3\n", {"/m/x y.mp3"}},
+      {"another host stays as written", "file://server/m/a.mp3\n", {"file://server/m/a.mp3"}},
+      {"a broken escape stays as written", "file:///m/50%.mp3\nfile:///m/%zz.mp3\n",
+       {"file:///m/50%.mp3", "file:///m/%zz.mp3"}},
+      // The path would end at the zero byte and name another file.
+      {"an escaped zero byte stays as written", "file:///m/a.mp3%00.txt\n",
+       {"file:///m/a.mp3%00.txt"}},
+      {"not a URL: relative names", "file:name.mp3\nfiles/%20.mp3\n",
+       {"/m/file:name.mp3", "/m/files/%20.mp3"}},
+  };
+  for (const ParseCase& c : cases) {
+    EXPECT_EQ(parsePlaylistText(c.bytes, "/m"), c.paths) << c.what;
+  }
+}
+
 TEST(ParsePlaylistTextTest, RelativePathsInTheRootOrWithoutAFolder) {
   EXPECT_EQ(parsePlaylistText("a.mp3\n", "/"), Paths{"/a.mp3"});
   EXPECT_EQ(parsePlaylistText("a.mp3\n", "/m/"), Paths{"/m/a.mp3"});

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace mixotron {
 namespace {
@@ -144,6 +146,56 @@ TEST_F(SortedListTest, ASecondClickReversesAndAThirdRestores) {
   key_ = kSortAfterRefill;
   click(0);
   EXPECT_EQ(key_, 0);
+}
+
+// What a view over the list is told, so that it can keep its selection.
+class RecordingObserver : public TrackListObserver {
+ public:
+  void aboutToInsert(size_t first, size_t count) override {
+    calls.push_back("insert " + std::to_string(first) + "+" + std::to_string(count));
+  }
+  void inserted() override {}
+  void aboutToRemove(size_t, size_t) override {}
+  void removed() override {}
+  void aboutToReorder() override { calls.push_back("reorder"); }
+  void reordered(const std::vector<size_t>& rows) override { oldRows = rows; }
+  void iconsChanged(size_t, size_t) override {}
+
+  std::vector<std::string> calls;
+  std::vector<size_t> oldRows;
+};
+
+TEST_F(SortedListTest, ASortTellsWhereEveryRowCameFrom) {
+  for (const char* title : {"delta", "Alpha", "charlie", "bravo", "echo"}) add(title, 0.0f, 0);
+  const std::vector<std::string> before = titles();  // echo, bravo, charlie, Alpha, delta
+  RecordingObserver observer;
+  list_.setObserver(&observer);
+  sortBy(0);
+  list_.setObserver(nullptr);
+
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha", "bravo", "charlie", "delta", "echo"}));
+  EXPECT_EQ(observer.calls, std::vector<std::string>{"reorder"});
+  ASSERT_EQ(observer.oldRows.size(), before.size());
+  for (size_t row = 0; row < before.size(); ++row) {
+    EXPECT_EQ(before[observer.oldRows[row]], titles()[row]) << "row " << row;
+  }
+}
+
+TEST_F(SortedListTest, InsertAllPlacesTheItemsInOrderAtOnce) {
+  add("last", 0.0f, 0);
+  add("first", 0.0f, 0);
+  RecordingObserver observer;
+  list_.setObserver(&observer);
+  std::vector<TrackList::NewItem> items;
+  for (const char* title : {"x", "y"}) {
+    items.push_back({std::make_unique<TrackEntry>(TrackEntry{"", title, "", 0.0f, 0}), ICON_KNOWN});
+  }
+  list_.insertAll(1, std::move(items));
+  list_.insertAll(-1, {});
+  list_.setObserver(nullptr);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"first", "x", "y", "last"}));
+  EXPECT_EQ(list_.icon(1), ICON_KNOWN);
+  EXPECT_EQ(observer.calls, std::vector<std::string>{"insert 1+2"});
 }
 
 }  // namespace
