@@ -104,7 +104,8 @@ int runScanBenchmark() {
   size_t entries = 0;
   const double scanSeconds = bestOf(kRepeats, [&] {
     MusicDatabase database;
-    mixotron::cratefiler::walkDrive(database, "Bench=", driveRoot);
+    mixotron::cratefiler::ScanOutcome outcome = mixotron::cratefiler::walkDrive("Bench=", driveRoot);
+    database.addAll(std::move(outcome.entries));
     entries = database.count();
   });
   std::printf("  find -iname '*.mp3' | wc -l : %8.1f ms, %ld files\n", findSeconds * 1e3, found);
@@ -119,6 +120,9 @@ class SilentAsker : public mixotron::cratefiler::Asker {
     return false;
   }
   void tell(QWidget*, QMessageBox::Icon, const QString&, const QString&) override {}
+  UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&, const QString&) override {
+    return UnsavedChoice::closeAnyway;
+  }
 };
 
 // A million entries as a DJ's collection gives them: many discs, artists, albums.

@@ -105,6 +105,14 @@ DiscAndPath splitDiscAndPath(std::string_view line) {
   return {line.substr(0, equals), line.substr(equals + 1)};
 }
 
+bool holdsLineBreak(std::string_view text) {
+  // A byte loop: find_first_of would search the set of three once per byte.
+  for (const char byte : text) {
+    if (byte == '\r' || byte == '\n' || byte == '\0') return true;
+  }
+  return false;
+}
+
 std::string upperCaseMask(std::string_view typedMask) {
   std::string mask(typedMask);
   for (char& byte : mask) byte = upperCaseLetter(byte);

@@ -20,6 +20,10 @@ struct DiscAndPath {
 };
 DiscAndPath splitDiscAndPath(std::string_view line);
 
+// True when `text` holds a CR, an LF or a NUL byte: a line of the database cannot
+// hold it, as those bytes end the line (and NUL the text) for every reader.
+bool holdsLineBreak(std::string_view text);
+
 // The form of a search mask that MaskMatch expects: the letters a..z turned into
 // A..Z, every other byte (accented letters too) left as typed.
 std::string upperCaseMask(std::string_view typedMask);

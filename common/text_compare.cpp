@@ -1,6 +1,7 @@
 #include "common/text_compare.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -94,6 +95,31 @@ class WeightReader {
   uint16_t pending_ = 0;
 };
 
+// The key byte of each first-level weight: the weights in use, numbered from 1 in
+// ascending order. They number 228 (64 symbols, 10 digits, 26 letters and 128
+// other bytes), so each fits a byte and 0 is left for "the key has ended".
+constexpr size_t kWeightCount = kOtherByteBase + 0x100;
+constexpr std::array<uint8_t, kWeightCount> kKeyByteOfWeight = [] {
+  std::array<bool, kWeightCount> used{};
+  for (int byte = 0; byte < 0x100; ++byte) used[singleByteWeight(static_cast<unsigned char>(byte))] = true;
+  used[kIgnored] = false;
+  std::array<uint8_t, kWeightCount> keyBytes{};
+  int next = 1;
+  for (size_t weight = 0; weight < kWeightCount; ++weight) {
+    if (used[weight]) keyBytes[weight] = static_cast<uint8_t>(next++);
+  }
+  return keyBytes;
+}();
+
+// The key byte of each single byte; 0 for the bytes passed over.
+constexpr std::array<uint8_t, 0x100> kKeyByteOfByte = [] {
+  std::array<uint8_t, 0x100> keyBytes{};
+  for (int byte = 0; byte < 0x100; ++byte) {
+    keyBytes[byte] = kKeyByteOfWeight[singleByteWeight(static_cast<unsigned char>(byte))];
+  }
+  return keyBytes;
+}();
+
 int compareBaseCharacters(std::string_view a, std::string_view b) {
   WeightReader readerA(a);
   WeightReader readerB(b);
@@ -144,6 +170,33 @@ size_t identicalPrefixLength(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+size_t writeBaseSortKey(std::string_view text, char* key) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  char* out = key;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char byte = bytes[i];
+    if (byte == kLatin1LetterLead && i + 1 < size) {
+      // Rare enough that the reader's own rule decides: a Latin-1 letter gives
+      // one or two letters; anything else is the lead byte as it stands.
+      WeightReader reader(text.substr(i, 2));
+      const uint16_t first = reader.next();
+      const uint16_t second = reader.next();
+      if (first >= kLetterBase && first < kOtherByteBase) {
+        *out++ = static_cast<char>(kKeyByteOfWeight[first]);
+        if (second != 0) *out++ = static_cast<char>(kKeyByteOfWeight[second]);
+        ++i;
+        continue;
+      }
+    }
+    // Written always, kept when not passed over: no branch to mispredict.
+    const uint8_t keyByte = kKeyByteOfByte[byte];
+    *out = static_cast<char>(keyByte);
+    out += keyByte != 0 ? 1 : 0;
+  }
+  return static_cast<size_t>(out - key);
+}
 
 int compareIgnoringCase(std::string_view a, std::string_view b) {
   const size_t prefix = identicalPrefixLength(a, b);

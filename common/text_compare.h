@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace mixotron {
@@ -29,5 +30,15 @@ namespace mixotron {
 //      sorts before a letter ("co-op" < "coop") and a plain letter before an
 //      accented one ("e" < "é", "ae" < "æ").
 int compareIgnoringCase(std::string_view a, std::string_view b);
+
+// The first level of compareIgnoringCase as bytes: writes to `key` one byte
+// (1..255) for every base character of `text`, passing over hyphens and
+// apostrophes, and returns how many it wrote, never more than text.size(); `key`
+// must have room for text.size() bytes, all of which it may overwrite. Two keys
+// compared byte by byte as unsigned, a key that is a prefix of the other first,
+// give the order of that level; texts whose keys are equal are told apart by
+// compareIgnoringCase itself. Sorting a million entries on such keys compares
+// machine words instead of walking the texts again and again.
+size_t writeBaseSortKey(std::string_view text, char* key);
 
 }  // namespace mixotron

@@ -1,5 +1,7 @@
 #include "cratefiler/asker.h"
 
+#include <QAbstractButton>
+
 namespace mixotron::cratefiler {
 
 bool MessageBoxAsker::askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
@@ -13,6 +15,22 @@ void MessageBoxAsker::tell(QWidget* parent, QMessageBox::Icon icon, const QStrin
                            const QString& message) {
   QMessageBox box(icon, caption, message, QMessageBox::Ok, parent);
   box.exec();
+}
+
+Asker::UnsavedChoice MessageBoxAsker::askAboutUnsavedChanges(QWidget* parent,
+                                                             const QString& caption,
+                                                             const QString& question) {
+  QMessageBox box(QMessageBox::Warning, caption, question,
+                  QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box.button(QMessageBox::Retry)->setText(QStringLiteral("Save again"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("Close anyway"));
+  box.setDefaultButton(QMessageBox::Retry);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Retry: return UnsavedChoice::saveAgain;
+    case QMessageBox::Discard: return UnsavedChoice::closeAnyway;
+    default: return UnsavedChoice::cancel;
+  }
 }
 
 }  // namespace mixotron::cratefiler

@@ -20,6 +20,12 @@ class Asker {
   // A message with an OK button.
   virtual void tell(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                     const QString& message) = 0;
+
+  // The question when changes could not be saved and the window is closing:
+  // "Save again" (the default), "Close anyway" or "Cancel".
+  enum class UnsavedChoice { saveAgain, closeAnyway, cancel };
+  virtual UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& caption,
+                                               const QString& question) = 0;
 };
 
 // The program's asker: real message boxes.
@@ -29,6 +35,8 @@ class MessageBoxAsker : public Asker {
                 const QString& question) override;
   void tell(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
             const QString& message) override;
+  UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& caption,
+                                       const QString& question) override;
 };
 
 }  // namespace mixotron::cratefiler

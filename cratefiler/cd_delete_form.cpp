@@ -65,8 +65,9 @@ void CDDeleteForm::ListeDblClick() {
   std::string error;
   if (!mainForm_.saveDatabase(&error)) {
     // The window stays open; the database in memory has lost the disc already and
-    // is written in full at the next save that succeeds.
+    // is written in full at the next save that succeeds. The list shows it so.
     mainForm_.reportSaveFailure(error);
+    FormShow();
     return;
   }
   accept();

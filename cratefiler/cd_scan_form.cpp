@@ -144,22 +144,52 @@ void CDScanForm::Edit1DblClick() { readVolumeLabel(); }
 
 void CDScanForm::Button1Click() {
   const Volume* volume = chosenVolume();
-  driveRoot_ = volume ? driveRootOf(volume->mountPoint) : std::string();
+  const std::string mountPoint = volume ? volume->mountPoint : std::string();
+  driveRoot_ = volume ? driveRootOf(mountPoint) : std::string();
   if (Edit1->text().isEmpty()) readVolumeLabel();
-  discPrefix_ = toUtf8(Edit1->text()) + "=";
+  const std::string name = toUtf8(Edit1->text());
+  discPrefix_ = name + "=";
 
-  if (!confirmReplacingDisc()) {
-    Edit1->setFocus();
-    Edit1->selectAll();
+  if (const std::optional<std::string> refusal = discNameRefusal(name)) {
+    asker_.tell(this, QMessageBox::Warning, QStringLiteral("Warning"), fromUtf8(*refusal));
+    selectName();
+    return;
+  }
+  const bool replacing = findFirstWithPrefix(mainForm_.database(), discPrefix_).has_value();
+  if (replacing && !asker_.askYesNo(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                                    fromUtf8(updateQuestion(name)))) {
+    selectName();
     return;
   }
 
   ScanOutcome outcome;
+  {
+    WaitCursor hourglass;
+    outcome = walkVolume(mountPoint, volume != nullptr);
+  }
+  // Only a walk that read the whole volume changes the database: a disc that is
+  // not at hand keeps its entries.
+  if (outcome.failure) {
+    asker_.tell(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                fromUtf8(unreadDriveText(outcome.failure->folder, outcome.failure->reason, name,
+                                         replacing)));
+    return;
+  }
+  finishScan(outcome);
+}
+
+// The disc's old entries (the first unbroken run under exactly this name) give
+// way to what the walk found; then the file is saved and the grid refilled.
+void CDScanForm::finishScan(ScanOutcome& outcome) {
   std::string saveError;
   bool saved = false;
   {
     WaitCursor hourglass;
-    outcome = walkChosenVolume();
+    MusicDatabase& database = mainForm_.database();
+    if (const std::optional<size_t> first = findFirstWithPrefix(database, discPrefix_)) {
+      deletePrefixRun(database, *first, discPrefix_);
+    }
+    database.addAll(std::move(outcome.entries));
     hide();
     saved = mainForm_.saveDatabase(&saveError);
     // The grid shows the database as it now is in memory, saved or not.
@@ -172,22 +202,29 @@ void CDScanForm::Button1Click() {
   }
 }
 
-// When the database holds entries under exactly this name, the user decides: Yes
-// deletes them (the first unbroken run) before the scan, No stops it.
-bool CDScanForm::confirmReplacingDisc() {
-  const std::optional<size_t> first = findFirstWithPrefix(mainForm_.database(), discPrefix_);
-  if (!first) return true;
-  const bool replace = asker_.askYesNo(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                                       fromUtf8(updateQuestion(toUtf8(Edit1->text()))));
-  if (replace) deletePrefixRun(mainForm_.database(), *first, discPrefix_);
-  return replace;
+void CDScanForm::selectName() {
+  Edit1->setFocus();
+  Edit1->selectAll();
 }
 
 // The walk keeps the windows painting and the status bar telling how far it has
 // got; keyboard and mouse wait until it is over, so nothing else touches the
-// database meanwhile.
-ScanOutcome CDScanForm::walkChosenVolume() {
-  if (!chosenVolume()) return {};  // no drive to read: no file
+// database meanwhile. The database itself is left alone until the walk is over.
+ScanOutcome CDScanForm::walkVolume(const std::string& mountPoint, bool chosen) {
+  ScanOutcome outcome;
+  if (!chosen) {
+    outcome.failure = ScanFailure{std::string(), "no drive is chosen"};
+    return outcome;
+  }
+  switch (volumes_.state(mountPoint)) {
+    case VolumeState::ready: break;
+    case VolumeState::notMounted:
+      outcome.failure = ScanFailure{mountPoint, "nothing is mounted there any more"};
+      return outcome;
+    case VolumeState::notAnswering:
+      outcome.failure = ScanFailure{mountPoint, "the drive does not answer"};
+      return outcome;
+  }
   RunningScan running(mainForm_);
   QElapsedTimer sinceShown;
   sinceShown.start();
@@ -197,7 +234,7 @@ ScanOutcome CDScanForm::walkChosenVolume() {
     mainForm_.showScanProgress(progress.filesFound, progress.folder);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
-  return walkDrive(mainForm_.database(), discPrefix_, driveRoot_, showProgress);
+  return walkDrive(discPrefix_, driveRoot_, showProgress);
 }
 
 void CDScanForm::showEvent(QShowEvent* event) {

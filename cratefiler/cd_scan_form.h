@@ -68,9 +68,9 @@ class CDScanForm : public QDialog {
  private:
   void fillDriveList();
   void readVolumeLabel();
-  bool confirmReplacingDisc();
-  ScanOutcome walkChosenVolume();
-  void finishScan(const ScanOutcome& outcome);
+  void selectName();
+  ScanOutcome walkVolume(const std::string& mountPoint, bool chosen);
+  void finishScan(ScanOutcome& outcome);
 
   MainForm& mainForm_;
   VolumeSource& volumes_;

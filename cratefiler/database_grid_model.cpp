@@ -48,7 +48,7 @@ const EntryFields& DatabaseGridModel::fieldsOfRow(int row) const {
   const auto shown = shownRows_.find(row);
   if (shown != shownRows_.end()) return shown->second;
   if (shownRows_.size() >= kMaxShownRows) shownRows_.clear();
-  const std::string& entry = database_.entry(rows_.entryIndex(static_cast<std::size_t>(row)));
+  const std::string_view entry = database_.entry(rows_.entryIndex(static_cast<std::size_t>(row)));
   return shownRows_.emplace(row, SplitEntry(entry)).first->second;
 }
 

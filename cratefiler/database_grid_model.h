@@ -16,9 +16,9 @@ namespace mixotron::cratefiler {
 // view asks only for the rows on screen, and each is split when first asked, so a
 // grid over a million entries costs one index per row.
 //
-// The grid shows the database as the last refill found it; entries added or
-// deleted since appear at the next refill. Rows already shown keep their text until
-// then, so the grid paints steadily while a scan fills the database.
+// The grid shows the database as the last refill found it: whoever changes the
+// database refills it at once. A scan leaves the database alone while it walks the
+// drive, so the rows painted meanwhile are the database's own.
 class DatabaseGridModel : public QAbstractTableModel {
  public:
   explicit DatabaseGridModel(const MusicDatabase& database, QObject* parent = nullptr);

@@ -12,12 +12,9 @@ std::optional<std::size_t> findFirstWithPrefix(const MusicDatabase& database,
 
 std::size_t deletePrefixRun(MusicDatabase& database, std::size_t first,
                             std::string_view discPrefix) {
-  std::size_t deleted = 0;
-  while (first < database.count() && database.entry(first).starts_with(discPrefix)) {
-    database.deleteAt(first);
-    ++deleted;
-  }
-  return deleted;
+  std::size_t end = first;
+  while (end < database.count() && database.entry(end).starts_with(discPrefix)) ++end;
+  return database.deleteRange(first, end - first);
 }
 
 std::string_view removalDiscName(std::string_view entry) {
@@ -36,12 +33,9 @@ std::vector<std::string> discNamesByRun(const MusicDatabase& database) {
 std::size_t removeFirstDiscRun(MusicDatabase& database, std::string_view name) {
   std::size_t first = 0;
   while (first < database.count() && removalDiscName(database.entry(first)) != name) ++first;
-  std::size_t deleted = 0;
-  while (first < database.count() && removalDiscName(database.entry(first)) == name) {
-    database.deleteAt(first);
-    ++deleted;
-  }
-  return deleted;
+  std::size_t end = first;
+  while (end < database.count() && removalDiscName(database.entry(end)) == name) ++end;
+  return database.deleteRange(first, end - first);
 }
 
 }  // namespace mixotron::cratefiler

@@ -186,12 +186,19 @@ void MainForm::showTotal() { TotalPanel->setText(fromUtf8(totalFilesText(databas
 
 void MainForm::Refresh() {
   WaitCursor hourglass;
+  showTotal();
   model_->refill(mask_);
   MatchingPanel->setText(fromUtf8(matchingFilesText(model_->rowsWritten())));
   if (model_->rowsWritten() > 0) SearchResult->selectRow(0);
 }
 
-bool MainForm::saveDatabase(std::string* error) { return database_.save(error); }
+bool MainForm::saveDatabase(std::string* error) {
+  std::string reason;
+  unsaved_ = !database_.save(&reason);
+  lastSaveError_ = unsaved_ ? reason : std::string();
+  if (error) *error = reason;
+  return !unsaved_;
+}
 
 void MainForm::reportSaveFailure(const std::string& error) {
   asker_.tell(this, QMessageBox::Critical, QStringLiteral("Error"),
@@ -265,12 +272,27 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
-  if (scanRunning_) {
+  if (scanRunning_ || !mayClose()) {
     event->ignore();
     return;
   }
   FormClose();
   event->accept();
+}
+
+// After a failed save the file lacks changes the user made: closing asks.
+bool MainForm::mayClose() {
+  if (!unsaved_) return true;
+  switch (asker_.askAboutUnsavedChanges(this, QStringLiteral("Warning"),
+                                        fromUtf8(unsavedChangesQuestion(lastSaveError_)))) {
+    case Asker::UnsavedChoice::closeAnyway: return true;
+    case Asker::UnsavedChoice::cancel: return false;
+    case Asker::UnsavedChoice::saveAgain: break;
+  }
+  std::string error;
+  if (saveDatabase(&error)) return true;
+  reportSaveFailure(error);
+  return false;
 }
 
 // "Search :" is the default button: Enter searches from wherever it is pressed,

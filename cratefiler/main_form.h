@@ -28,7 +28,8 @@ class VolumeSource;
 // status bar and a tool bar that opens the scan, removal and about windows.
 //
 // It owns the music database from its creation to its closing. Every change is
-// saved at once by whoever made it, so closing saves nothing and asks nothing.
+// saved at once by whoever made it, so closing saves nothing and asks nothing,
+// unless a save failed: then closing asks before the changes are lost.
 class MainForm : public QWidget {
   Q_OBJECT
 
@@ -41,12 +42,14 @@ class MainForm : public QWidget {
   MusicDatabase& database() { return database_; }
 
   // Fills the grid from the database under the current search mask and shows the
-  // number of rows in the second status panel.
+  // number of entries and of rows in the status panels.
   void Refresh();
 
   // Saves the database; false with a readable reason when the file could not be
-  // written (the database in memory keeps every change).
+  // written (the database in memory keeps every change). Until a save succeeds,
+  // closing the window asks whether to save again, close anyway or stay.
   bool saveDatabase(std::string* error);
+  bool hasUnsavedChanges() const { return unsaved_; }
   // Tells the user that a save failed, with `error` from saveDatabase.
   void reportSaveFailure(const std::string& error);
 
@@ -92,12 +95,15 @@ class MainForm : public QWidget {
   void createResultGrid();
   void createStatusBar();
   void showTotal();
+  bool mayClose();
 
   MusicDatabase database_;
   Asker& asker_;
   DatabaseGridModel* model_ = nullptr;
   std::string mask_;  // upper-cased as MaskMatch expects
   bool scanRunning_ = false;
+  bool unsaved_ = false;
+  std::string lastSaveError_;
   bool centred_ = false;
 };
 

@@ -1,11 +1,12 @@
 #include "cratefiler/music_database.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 #include <system_error>
 
 #include "common/music_database_line.h"
 #include "common/text_compare.h"
+#include "cratefiler/entry_order.h"
 #include "platform/atomic_file.h"
 
 namespace mixotron::cratefiler {
@@ -13,35 +14,66 @@ namespace mixotron::cratefiler {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kLineBreakBytes("\r\n\0", 3);
 
-// Blocks are split when they grow past the larger size; a loaded file is cut into
-// blocks of the smaller one, leaving room for additions.
-constexpr std::size_t kMaxBlockSize = 1024;
-constexpr std::size_t kLoadedBlockSize = 512;
+bool sortsBefore(std::string_view a, std::string_view b) { return compareIgnoringCase(a, b) < 0; }
 
-bool sortsBefore(const std::string& a, const std::string& b) {
-  return compareIgnoringCase(a, b) < 0;
+bool isStorable(std::string_view entry) {
+  return !holdsLineBreak(entry);
 }
 
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-  return compareIgnoringCase(a, b) == 0;
-}
+// The next CR or LF at or after `from`, found with memchr for each byte and
+// remembered, so that a file with only one kind of line end is not searched again
+// for the other at every line.
+class LineBreakFinder {
+ public:
+  explicit LineBreakFinder(std::string_view text)
+      : text_(text), nextCr_(find('\r', 0)), nextLf_(find('\n', 0)) {}
 
-size_t endOfLine(std::string_view text, size_t start) {
-  while (start < text.size() && text[start] != '\r' && text[start] != '\n') ++start;
-  return start;
+  std::size_t next(std::size_t from) {
+    if (nextCr_ < from) nextCr_ = find('\r', from);
+    if (nextLf_ < from) nextLf_ = find('\n', from);
+    return std::min(nextCr_, nextLf_);
+  }
+
+ private:
+  std::size_t find(char byte, std::size_t from) const {
+    const void* found = std::memchr(text_.data() + from, byte, text_.size() - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
+                 : text_.size();
+  }
+
+  std::string_view text_;
+  std::size_t nextCr_;
+  std::size_t nextLf_;
+};
+
+// The LF bytes of `text`, or its CR bytes when it has none: the number of lines
+// but for a last one without a line end, so that the array of lines is sized once.
+std::size_t lineBreakCount(std::string_view text) {
+  for (const char byte : {'\n', '\r'}) {
+    std::size_t count = 0;
+    for (const char* at = text.data(), *end = at + text.size();
+         (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at))));
+         ++at) {
+      ++count;
+    }
+    if (count > 0) return count;
+  }
+  return 0;
 }
 
 // A line ends at CR, at LF or at CR LF; a NUL byte ends the text; text after the
 // last break is the last line. Empty lines are kept: the file is read as it is.
-std::vector<std::string> splitIntoLines(std::string_view text) {
+EntryViews splitIntoLines(std::string_view text) {
   text = text.substr(0, text.find('\0'));
-  std::vector<std::string> lines;
-  size_t start = 0;
+  EntryViews lines;
+  if (text.empty()) return lines;
+  lines.reserve(lineBreakCount(text) + 1);
+  LineBreakFinder breaks(text);
+  std::size_t start = 0;
   while (start < text.size()) {
-    const size_t end = endOfLine(text, start);
-    lines.emplace_back(text.substr(start, end - start));
+    const std::size_t end = breaks.next(start);
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
     if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') {
       ++start;
@@ -50,46 +82,25 @@ std::vector<std::string> splitIntoLines(std::string_view text) {
   return lines;
 }
 
-bool isStrictlyAscending(const std::vector<std::string>& lines) {
-  return std::adjacent_find(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-           return !sortsBefore(a, b);
-         }) == lines.end();
-}
-
-// Gives the same list as adding the lines one by one in file order (the first of
-// several equal lines stays), in O(n log n) rather than one insertion per line.
-// A file we wrote is already in order, which one pass confirms.
-void sortAndDropDuplicates(std::vector<std::string>& lines) {
-  if (isStrictlyAscending(lines)) return;
-  std::stable_sort(lines.begin(), lines.end(), sortsBefore);
-  lines.erase(std::unique(lines.begin(), lines.end(), equalIgnoringCase), lines.end());
-}
-
-std::vector<std::vector<std::string>> cutIntoBlocks(std::vector<std::string> lines) {
-  std::vector<std::vector<std::string>> blocks;
-  for (auto first = lines.begin(); first != lines.end();) {
-    const auto last = first + std::min<std::ptrdiff_t>(lines.end() - first, kLoadedBlockSize);
-    blocks.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
-    first = last;
-  }
-  return blocks;
-}
-
 // Every entry followed by CR LF, the last one too; no header, no byte-order mark.
-std::string fileBytes(const std::vector<std::vector<std::string>>& blocks) {
-  size_t size = 0;
-  for (const auto& block : blocks) {
-    for (const std::string& entry : block) size += entry.size() + kLineEnd.size();
-  }
-  std::string bytes;
-  bytes.reserve(size);
-  for (const auto& block : blocks) {
-    for (const std::string& entry : block) {
-      bytes += entry;
-      bytes += kLineEnd;
-    }
+LargeVector<char> fileBytes(const EntryViews& entries) {
+  std::size_t size = 0;
+  for (std::string_view entry : entries) size += entry.size() + kLineEnd.size();
+  LargeVector<char> bytes;
+  bytes.resize(size);
+  char* out = bytes.data();
+  for (std::string_view entry : entries) {
+    if (!entry.empty()) std::memcpy(out, entry.data(), entry.size());
+    out += entry.size();
+    std::memcpy(out, kLineEnd.data(), kLineEnd.size());
+    out += kLineEnd.size();
   }
   return bytes;
+}
+
+// Where `entry` belongs in `entries`: the first entry that does not sort before it.
+EntryViews::const_iterator placeOf(const EntryViews& entries, std::string_view entry) {
+  return std::lower_bound(entries.begin(), entries.end(), entry, sortsBefore);
 }
 
 }  // namespace
@@ -104,90 +115,73 @@ bool MusicDatabase::open(std::string* error) {
     }
     path_ = folder / kMusicDatabaseFileName;
   }
-  blocks_.clear();
-  updateBlockStarts(0);
+  entries_ = EntryViews();
+  text_.clear();
 
   std::error_code ignored;
+  // A link that leads nowhere counts as no file: the first save creates the file
+  // it names.
   if (std::filesystem::status(path_, ignored).type() == std::filesystem::file_type::not_found) {
-    return true;  // the first save creates the file
+    return true;
   }
-  std::string text;
-  if (!platform::readWholeFile(path_, text, error)) return false;
-  load(text);
+  LargeVector<char> text;
+  if (!readLargeFile(path_, text, error)) return false;
+  load(std::move(text));
   return true;
 }
 
-void MusicDatabase::load(std::string_view text) {
-  std::vector<std::string> lines = splitIntoLines(text);
-  sortAndDropDuplicates(lines);
-  blocks_ = cutIntoBlocks(std::move(lines));
-  updateBlockStarts(0);
+// Read in one piece and cut into views of it: no allocation per line. A file this
+// program wrote is in order, which one pass confirms; any other is sorted.
+void MusicDatabase::load(LargeVector<char> text) {
+  entries_ = splitIntoLines(text_.adopt(std::move(text)));
+  if (!isStrictlyAscending(entries_)) sortDroppingDuplicates(entries_);
 }
 
-MusicDatabase::Position MusicDatabase::locate(std::size_t index) const {
-  const auto after = std::upper_bound(blockStarts_.begin(), blockStarts_.end(), index);
-  const auto block = static_cast<size_t>(after - blockStarts_.begin()) - 1;
-  return {block, index - blockStarts_[block]};
+std::string_view MusicDatabase::entry(std::size_t index) const {
+  return index < entries_.size() ? entries_[index] : std::string_view();
 }
 
-// The block that holds `entry`'s place: the first whose last entry does not sort
-// before it, so an equal entry, if any, is in there too; past all, the last block.
-std::size_t MusicDatabase::blockFor(const std::string& entry) const {
-  const auto block = std::partition_point(blocks_.begin(), blocks_.end(), [&](const Block& b) {
-    return sortsBefore(b.back(), entry);
-  });
-  const auto index = static_cast<size_t>(block - blocks_.begin());
-  return index < blocks_.size() ? index : blocks_.size() - 1;
-}
-
-void MusicDatabase::splitIfFull(std::size_t block) {
-  if (blocks_[block].size() <= kMaxBlockSize) return;
-  Block& full = blocks_[block];
-  const auto middle = full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2);
-  Block secondHalf(std::make_move_iterator(middle), std::make_move_iterator(full.end()));
-  full.erase(middle, full.end());
-  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(secondHalf));
-}
-
-void MusicDatabase::updateBlockStarts(std::size_t fromBlock) {
-  blockStarts_.resize(blocks_.size() + 1);
-  for (size_t block = fromBlock; block < blocks_.size(); ++block) {
-    blockStarts_[block + 1] = blockStarts_[block] + blocks_[block].size();
+MusicDatabase::AddResult MusicDatabase::add(std::string_view entry) {
+  if (!isStorable(entry)) return AddResult::unstorable;
+  const auto place = placeOf(entries_, entry);
+  if (place != entries_.end() && compareIgnoringCase(*place, entry) == 0) {
+    return AddResult::duplicate;
   }
-}
-
-const std::string& MusicDatabase::entry(std::size_t index) const {
-  static const std::string kNoEntry;
-  if (index >= count()) return kNoEntry;
-  const Position at = locate(index);
-  return blocks_[at.block][at.offset];
-}
-
-MusicDatabase::AddResult MusicDatabase::add(std::string entry) {
-  if (entry.find_first_of(kLineBreakBytes) != std::string::npos) return AddResult::unstorable;
-  if (blocks_.empty()) {
-    blocks_.emplace_back().push_back(std::move(entry));
-    updateBlockStarts(0);
-    return AddResult::added;
-  }
-  const size_t blockIndex = blockFor(entry);
-  Block& block = blocks_[blockIndex];
-  const auto place = std::lower_bound(block.begin(), block.end(), entry, sortsBefore);
-  if (place != block.end() && equalIgnoringCase(*place, entry)) return AddResult::duplicate;
-  block.insert(place, std::move(entry));
-  splitIfFull(blockIndex);
-  updateBlockStarts(blockIndex);
+  entries_.insert(place, text_.keep(entry));
   return AddResult::added;
 }
 
-bool MusicDatabase::deleteAt(std::size_t index) {
-  if (index >= count()) return false;
-  const Position at = locate(index);
-  Block& block = blocks_[at.block];
-  block.erase(block.begin() + static_cast<std::ptrdiff_t>(at.offset));
-  if (block.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(at.block));
-  updateBlockStarts(at.block);
-  return true;
+// The new entries are sorted, each one's place among the present entries found by
+// a binary search, and the two lists merged in one pass that copies the present
+// entries in runs between those places. Of two equal entries the present one stays.
+std::size_t MusicDatabase::addAll(EntryViews entries) {
+  std::erase_if(entries, [](std::string_view entry) { return !isStorable(entry); });
+  sortDroppingDuplicates(entries);
+  EntryViews merged;
+  merged.reserve(entries_.size() + entries.size());
+  std::size_t added = 0;
+  auto present = entries_.cbegin();
+  for (std::string_view entry : entries) {
+    const auto place = std::lower_bound(present, entries_.cend(), entry, sortsBefore);
+    merged.insert(merged.end(), present, place);
+    present = place;
+    if (present != entries_.cend() && compareIgnoringCase(*present, entry) == 0) continue;
+    merged.push_back(text_.keep(entry));
+    ++added;
+  }
+  merged.insert(merged.end(), present, entries_.cend());
+  entries_ = std::move(merged);
+  return added;
+}
+
+bool MusicDatabase::deleteAt(std::size_t index) { return deleteRange(index, 1) == 1; }
+
+std::size_t MusicDatabase::deleteRange(std::size_t first, std::size_t count) {
+  if (first >= entries_.size()) return 0;
+  count = std::min(count, entries_.size() - first);
+  const auto from = entries_.begin() + static_cast<std::ptrdiff_t>(first);
+  entries_.erase(from, from + static_cast<std::ptrdiff_t>(count));
+  return count;
 }
 
 bool MusicDatabase::save(std::string* error) const {
@@ -195,7 +189,9 @@ bool MusicDatabase::save(std::string* error) const {
     if (error) *error = "The music database was saved before it was opened";
     return false;
   }
-  return platform::writeFileAtomically(path_, fileBytes(blocks_), error);
+  const LargeVector<char> bytes = fileBytes(entries_);
+  return platform::writeFileAtomically(platform::writeTargetOf(path_),
+                                       std::string_view(bytes.data(), bytes.size()), error);
 }
 
 }  // namespace mixotron::cratefiler

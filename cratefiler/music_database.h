@@ -6,11 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cratefiler/entry_order.h"
+#include "cratefiler/text_arena.h"
+
 namespace mixotron::cratefiler {
 
 // The database maker's copy of the music database: every entry "<disc>=<path>" of
 // the file, kept in ascending order under compareIgnoringCase with no two entries
 // equal ignoring case. The main window owns it and uses it from its own thread.
+//
+// The entries' text lives in one arena: the file as it was read, plus the entries
+// added since. A deleted entry's bytes stay there until the database is opened
+// again, which costs little next to a scan's worth of entries.
 class MusicDatabase {
  public:
   enum class AddResult {
@@ -18,6 +25,10 @@ class MusicDatabase {
     duplicate,   // an entry equal ignoring case is present and keeps its letter case
     unstorable,  // holds CR, LF or NUL, which would break the file into other lines
   };
+
+  MusicDatabase() = default;
+  MusicDatabase(MusicDatabase&&) = default;
+  MusicDatabase& operator=(MusicDatabase&&) = default;
 
   // Works out the file's path (the current directory + "/mp3DataBase.txt") on the
   // first call and keeps it for the object's lifetime, then loads the file: no file
@@ -27,42 +38,42 @@ class MusicDatabase {
 
   const std::filesystem::path& path() const { return path_; }
 
-  std::size_t count() const { return blockStarts_.back(); }
+  std::size_t count() const { return entries_.size(); }
 
-  // The entry at `index`, counted from 0 in order; an empty text past the end.
-  const std::string& entry(std::size_t index) const;
+  // The entry at `index`, counted from 0 in order; an empty text past the end. The
+  // view stays valid until the database is opened again or destroyed.
+  std::string_view entry(std::size_t index) const;
 
   // Inserts `entry` at its place in the order.
-  AddResult add(std::string entry);
+  AddResult add(std::string_view entry);
+
+  // Adds many entries (a scan's, in the order they were found): the same database
+  // as adding them one by one, with one move of the entries present rather than
+  // one per entry added. Unstorable entries are passed over. Returns how many
+  // were added.
+  std::size_t addAll(EntryViews entries);
 
   // Removes the entry at `index`; those after it move up. False past the end.
   bool deleteAt(std::size_t index);
 
+  // Removes `count` entries from `first` on (fewer when the database ends first).
+  // Returns how many went.
+  std::size_t deleteRange(std::size_t first, std::size_t count);
+
   // Writes every entry followed by CR LF, replacing the file in one step: a save
   // that fails leaves the old file as it was, returns false with the reason in
-  // `error`, and the entries stay in memory for the next save.
+  // `error`, and the entries stay in memory for the next save. A file kept as a
+  // symbolic link is written through the link, which stays.
   bool save(std::string* error = nullptr) const;
 
  private:
-  // The entries are held in consecutive sorted blocks of at most a thousand or so,
-  // so that adding or deleting one in a database of a million moves a block's worth
-  // of entries rather than half the database: a scan adds its files one by one.
-  using Block = std::vector<std::string>;
-  struct Position {
-    std::size_t block;
-    std::size_t offset;
-  };
-
-  void load(std::string_view text);
-  Position locate(std::size_t index) const;
-  std::size_t blockFor(const std::string& entry) const;
-  void splitIfFull(std::size_t block);
-  void updateBlockStarts(std::size_t fromBlock);
+  void load(LargeVector<char> text);
 
   std::filesystem::path path_;
-  std::vector<Block> blocks_;
-  // The index of each block's first entry, and last the number of entries.
-  std::vector<std::size_t> blockStarts_{0};
+  TextArena text_;
+  // In order, as views of `text_`. One array: a lookup by position is direct, and
+  // adding or deleting one entry moves at most a few megabytes of views.
+  EntryViews entries_;
 };
 
 }  // namespace mixotron::cratefiler

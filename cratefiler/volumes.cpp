@@ -1,8 +1,5 @@
 #include "cratefiler/volumes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -90,7 +87,10 @@ std::string withoutFinalSlash(std::string path) {
   return path;
 }
 
+// Only device paths are resolved: a share's source ("server:/music") names no
+// local file, and looking it up relative to the current folder could block.
 std::string resolvedPath(const fs::path& path) {
+  if (!path.is_absolute()) return path.string();
   std::error_code failure;
   const fs::path resolved = fs::canonical(path, failure);
   return failure ? path.string() : resolved.string();
@@ -99,13 +99,6 @@ std::string resolvedPath(const fs::path& path) {
 bool readsAsOne(const fs::path& flagFile) {
   std::string text;
   return platform::readWholeFile(flagFile, text) && text.starts_with('1');
-}
-
-bool opensAsFolder(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
 }
 
 // The label of every labelled device, keyed by the device's resolved path.
@@ -131,6 +124,7 @@ std::string volumeCaption(const Volume& volume) {
   } else if (volume.kind == VolumeKind::network && !volume.source.empty()) {
     caption += " [" + volume.source + "]";
   }
+  if (!volume.available) caption += " (unavailable)";
   return caption;
 }
 
@@ -242,14 +236,20 @@ DeviceFacts SystemVolumes::factsOf(const std::string& source) const {
 
 std::vector<Volume> SystemVolumes::volumes() {
   const auto labels = labelsByDevice(paths_.labelLinks);
+  const std::vector<MountEntry> mounts = userMounts();
+  std::vector<std::string> mountPoints;
+  for (const MountEntry& mount : mounts) mountPoints.push_back(mount.mountPoint);
+  const std::vector<MountProbe::Answer> answers = probe_.probe(mountPoints);
+
   std::vector<Volume> volumes;
-  for (const MountEntry& mount : userMounts()) {
-    std::error_code ignored;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    const MountEntry& mount = mounts[i];
     // Container runtimes bind single files (/etc/hosts) from block devices.
-    if (!fs::is_directory(mount.mountPoint, ignored)) continue;
+    if (answers[i] == MountProbe::Answer::notFolder) continue;
     const auto label = labels.find(resolvedPath(deviceFile(mount.source)));
     volumes.push_back({mount.mountPoint, label == labels.end() ? std::string() : label->second,
-                       volumeKindOf(mount, factsOf(mount.source)), mount.source});
+                       volumeKindOf(mount, factsOf(mount.source)), mount.source,
+                       answers[i] == MountProbe::Answer::folder});
   }
   return volumes;
 }
@@ -258,10 +258,23 @@ std::optional<std::string> SystemVolumes::readLabel(const std::string& mountPoin
   const std::string wanted = withoutFinalSlash(mountPoint);
   for (const MountEntry& mount : userMounts()) {
     if (mount.mountPoint != wanted) continue;
-    if (!opensAsFolder(mount.mountPoint)) return std::nullopt;
+    if (probe_.probe({mount.mountPoint})[0] != MountProbe::Answer::folder) return std::nullopt;
     return labelOf(mount.source);
   }
   return std::nullopt;  // nothing is mounted there any more
+}
+
+VolumeState SystemVolumes::state(const std::string& mountPoint) {
+  const std::string wanted = withoutFinalSlash(mountPoint);
+  for (const MountEntry& mount : userMounts()) {
+    if (mount.mountPoint != wanted) continue;
+    switch (probe_.probe({mount.mountPoint})[0]) {
+      case MountProbe::Answer::folder: return VolumeState::ready;
+      case MountProbe::Answer::notFolder: return VolumeState::notMounted;
+      case MountProbe::Answer::noAnswer: return VolumeState::notAnswering;
+    }
+  }
+  return VolumeState::notMounted;
 }
 
 }  // namespace mixotron::cratefiler

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cratefiler/mount_probe.h"
+
 // The drives a user can scan: the mounted volumes of the machine, each with its
 // mount point, label and kind of device, as the scan window's drive list shows them.
 namespace mixotron::cratefiler {
@@ -18,6 +20,16 @@ struct Volume {
   std::string label;       // empty when the volume has none
   VolumeKind kind = VolumeKind::hardDisk;
   std::string source;      // the device or network share mounted there
+  // False when the mount point did not answer in time (a network share whose
+  // server is gone): listed, but not to be read now.
+  bool available = true;
+};
+
+// Whether a volume can be scanned right now.
+enum class VolumeState {
+  ready,
+  notMounted,    // nothing is mounted there any more (ejected, unmounted)
+  notAnswering,  // mounted, but it did not answer in time
 };
 
 // Where the scan window finds its drives. The program reads the system's mount
@@ -33,10 +45,15 @@ class VolumeSource {
   // none), or nothing when no volume can be read there (ejected, unmounted), in
   // which case the caller keeps the name it had.
   virtual std::optional<std::string> readLabel(const std::string& mountPoint) = 0;
+
+  // Asked right before a scan, which would otherwise read an empty mount point
+  // or block on one that does not answer.
+  virtual VolumeState state(const std::string& mountPoint) = 0;
 };
 
 // The drive list's line for a volume: the mount point, then the label (or, for a
-// network share without one, the share) in brackets.
+// network share without one, the share) in brackets; " (unavailable)" after a
+// volume that did not answer.
 std::string volumeCaption(const Volume& volume);
 
 // The start of every path of a volume in the database: its mount point without a
@@ -75,8 +92,10 @@ struct DeviceFacts {
 
 VolumeKind volumeKindOf(const MountEntry& mount, const DeviceFacts& facts);
 
-// The real system's volumes. The three places it reads are parameters so that a
-// test can hand it a mount table, a label folder and a sysfs tree of its own.
+// The real system's volumes. The places it reads are parameters so that a test can
+// hand it a mount table, a label folder and a sysfs tree of its own, and the probe
+// of the mount points one whose test is slow. Nothing here touches a mount point
+// but through the probe, so a share that does not answer never blocks the list.
 struct SystemPaths {
   std::filesystem::path mountTable = "/proc/self/mounts";
   std::filesystem::path devices = "/dev";  // where the table's "/dev/..." sources are
@@ -86,10 +105,12 @@ struct SystemPaths {
 
 class SystemVolumes : public VolumeSource {
  public:
-  explicit SystemVolumes(SystemPaths paths = {}) : paths_(std::move(paths)) {}
+  explicit SystemVolumes(SystemPaths paths = {}, MountProbe probe = MountProbe())
+      : paths_(std::move(paths)), probe_(std::move(probe)) {}
 
   std::vector<Volume> volumes() override;
   std::optional<std::string> readLabel(const std::string& mountPoint) override;
+  VolumeState state(const std::string& mountPoint) override;
 
  private:
   std::vector<MountEntry> userMounts() const;
@@ -98,6 +119,7 @@ class SystemVolumes : public VolumeSource {
   DeviceFacts factsOf(const std::string& source) const;
 
   SystemPaths paths_;
+  MountProbe probe_;
 };
 
 }  // namespace mixotron::cratefiler

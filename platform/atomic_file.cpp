@@ -121,6 +121,20 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
   return false;
 }
 
+std::filesystem::path writeTargetOf(const std::filesystem::path& path) {
+  // As many links as the kernel itself follows before it gives up (ELOOP).
+  constexpr int kMaxLinks = 40;
+  std::filesystem::path target = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) return target;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) return target;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return path;  // a loop of links: writing replaces the link, as it cannot go through
+}
+
 bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error) {
   bytes.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

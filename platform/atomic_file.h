@@ -16,6 +16,13 @@ namespace mixotron::platform {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// The file that a write to `path` must replace: `path` itself, or, when `path` is
+// a symbolic link (a file shared through a link, or kept by a dotfile manager),
+// the file the link leads to, through a chain of links. Renaming a new file over
+// the link itself would replace the link by a plain file and end the sharing. A
+// link that leads nowhere gives the path it names, so the write creates that file.
+std::filesystem::path writeTargetOf(const std::filesystem::path& path);
+
 // The same guarantee for a file written piece by piece, too large to build in
 // memory first: nothing is visible at `path` until commit() succeeds, and a writer
 // destroyed without a successful commit leaves the old file as it was.

@@ -9,4 +9,11 @@ void MessageBoxMessenger::tell(QWidget* parent, QMessageBox::Icon icon, const QS
   box.exec();
 }
 
+bool MessageBoxMessenger::askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                   const QString& question) {
+  QMessageBox box(icon, caption, question, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace mixotron::setup

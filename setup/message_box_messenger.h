@@ -4,11 +4,13 @@
 
 namespace mixotron::setup {
 
-// The program's messenger: a modal message box with an OK button.
+// The program's messenger: modal message boxes.
 class MessageBoxMessenger : public Messenger {
  public:
   void tell(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
             const QString& message) override;
+  bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                const QString& question) override;
 };
 
 }  // namespace mixotron::setup

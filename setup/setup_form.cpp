@@ -72,6 +72,7 @@ SetupForm::SetupForm(DeviceList devices, std::filesystem::path settingsFile, Mes
   if (startupError_) return;
   chooseStartingButton();
   Actualize(this);
+  offerDirectSound(nullptr);
 }
 
 SetupForm::~SetupForm() = default;
@@ -185,7 +186,7 @@ void SetupForm::readSettings() {
   std::optional<platform::SettingsKey> key =
       platform::SettingsKey::create(settingsFile_, kSettingsKeyPath);
   if (!key) {
-    startupError_ = SetupSettings::unreadableFileMessage(settingsFile_);
+    startupError_ = SetupSettings::unusableFileMessage(settingsFile_);
     return;
   }
   SetupSettings::Stored stored;
@@ -213,6 +214,17 @@ void SetupForm::chooseStartingButton() {
                   QStringLiteral("The actual configuration is invalid !"));
 }
 
+// The window has no control for "Use DirectSound" and carries it through, but the
+// mixer plays a 3D card through DirectSound only and would not start: the user is
+// shown why and offered the fix, which closing then stores.
+void SetupForm::offerDirectSound(QWidget* parent) {
+  if (!SetupSettings::refusedByTheMixer(flags_)) return;
+  if (messenger_.askYesNo(parent, QMessageBox::Warning, QStringLiteral("Registry Error"),
+                          fromUtf8(SetupSettings::directSoundQuestion()))) {
+    flags_.useDirectSound = true;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Handlers
 
@@ -229,6 +241,7 @@ void SetupForm::Actualize(QObject* sender) {
         break;
       }
     }
+    offerDirectSound(this);
   }
   const ConfigurationView view = ConfigurationView::of(flags_);
   Panel1->setVisible(view.panel1);

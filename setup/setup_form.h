@@ -49,7 +49,7 @@ class SetupForm : public QWidget {
   const DeviceList& devices() const { return devices_; }
   SoundTestPlayer& testPlayer() { return testPlayer_; }
 
-  // The form's handlers, under the names of the design.
+  // The form's handlers, named after their control and event.
   void Actualize(QObject* sender);  // a speed button, Button1 ("Swap") or the form itself
   void ComboBox2Change();
   void ComboBox3Change();
@@ -106,6 +106,7 @@ class SetupForm : public QWidget {
 
   void readSettings();
   void chooseStartingButton();
+  void offerDirectSound(QWidget* parent);
   void showOutputNames();
   // The device chosen in a list; none for the default device or no choice.
   SetupSettings::ChosenDevice chosenDevice(const QComboBox* list) const;

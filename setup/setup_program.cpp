@@ -9,8 +9,10 @@ namespace mixotron::setup {
 
 int runSetup(DeviceList devices, const std::filesystem::path& settingsFile, Messenger& messenger) {
   const QString title = QStringLiteral("Mixotron Configuration");
+  // The name only: once a display name is set, Qt appends it to the title of
+  // every window on a Linux desktop ("Error - Mixotron Configuration"), and the
+  // message boxes must carry their own titles alone.
   QCoreApplication::setApplicationName(title);
-  QGuiApplication::setApplicationDisplayName(title);
 
   SetupForm form(std::move(devices), settingsFile, messenger);
   if (const std::optional<std::string>& error = form.startupError()) {

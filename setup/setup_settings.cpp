@@ -1,5 +1,12 @@
 #include "setup/setup_settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
 namespace mixotron::setup {
 
 namespace {
@@ -12,7 +19,7 @@ struct FlagField {
   bool ConfigurationFlags::*flag;
 };
 
-// The designed order, for reading and for writing.
+// The fixed order of the ten values, for reading and for writing.
 constexpr std::array<FlagField, 7> kFlagFields = {{
     {kOptimizedBeatDetectionValue, &ConfigurationFlags::optimizedBeatDetection},
     {kUseDirectSoundValue, &ConfigurationFlags::useDirectSound},
@@ -52,6 +59,41 @@ std::optional<std::string> deviceProblem(const SettingsValue& value) {
     return "holds " + std::to_string(value.data.size()) + " bytes" + expected;
   }
   return std::nullopt;
+}
+
+// What stands in the way of the settings file, found by trying again what opening
+// and writing it do: making its folder, reading the file, writing in the folder.
+std::string settingsFileProblem(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder)) {
+      const std::string reason =
+          error ? error.message() : std::make_error_code(std::errc::not_a_directory).message();
+      return "The folder of the settings file\n" + folder.string() + "\ncannot be created: " +
+             reason;
+    }
+  }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) {
+    return "The settings file\n" + file.string() + "\ncannot be read: " + std::strerror(errno);
+  }
+  if (fd >= 0) {
+    char byte;
+    const bool read = ::read(fd, &byte, 1) >= 0;
+    const int code = errno;
+    ::close(fd);
+    if (!read) {
+      return "The settings file\n" + file.string() + "\ncannot be read: " + std::strerror(code);
+    }
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    return "The folder of the settings file\n" + folder.string() + "\ncannot be written: " +
+           std::strerror(errno);
+  }
+  return "The settings file\n" + file.string() + "\ncannot be written";
 }
 
 }  // namespace
@@ -99,14 +141,27 @@ std::string SetupSettings::readErrorMessage(const ReadError& error,
          "delete that value, then start it again.";
 }
 
-std::string SetupSettings::unreadableFileMessage(const std::filesystem::path& file) {
-  return "The settings file\n" + file.string() +
-         "\ncannot be read.\n\nMixotron Configuration stops here and leaves the file as it is.";
+std::string SetupSettings::unusableFileMessage(const std::filesystem::path& file) {
+  return settingsFileProblem(file) +
+         ".\n\nMixotron Configuration stops here and leaves the file as it is.";
 }
 
 std::string SetupSettings::writeErrorMessage(const std::filesystem::path& file) {
-  return "The configuration could not be saved: the settings file\n" + file.string() +
-         "\ncannot be written. The settings stored before stay as they were.";
+  return "The configuration could not be saved:\n" + settingsFileProblem(file) +
+         ".\nThe settings stored before stay as they were.";
+}
+
+// Judged by the mixer's own rule, for a configuration this window offers.
+bool SetupSettings::refusedByTheMixer(const ConfigurationFlags& flags) {
+  const HardwareChoice choice = {!flags.useDirectSound, flags.use3DCard, flags.useTwoCards,
+                                 flags.useMixTable};
+  return flags.validHardware() && !isValidHardwareChoice(choice);
+}
+
+std::string SetupSettings::directSoundQuestion() {
+  return "The settings say \"Use DirectSound\" = 0, but a 3D sound card is played through "
+         "DirectSound only: the mixer will refuse to start with this configuration.\n\n"
+         "Turn \"Use DirectSound\" on?";
 }
 
 }  // namespace mixotron::setup

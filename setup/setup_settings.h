@@ -44,10 +44,10 @@ class SetupSettings {
 
   // Reads the ten values, defaults for the absent ones. A flag that is not a
   // 4-byte dword, or a device value that is not binary or is longer than 16
-  // bytes, gives the error of the first such value in the designed order.
+  // bytes, gives the error of the first such value in the stored order.
   static std::optional<ReadError> read(const platform::SettingsKey& key, Stored& stored);
 
-  // Sets the ten values into `key` in the designed order: the seven flags as 0 or
+  // Sets the ten values into `key` in their fixed order: the seven flags as 0 or
   // 1, then the three devices, the default device deleting its value. Nothing is
   // written to the file until the key is committed.
   static void write(platform::SettingsKey& key, const ConfigurationFlags& flags,
@@ -55,8 +55,15 @@ class SetupSettings {
 
   // The messages of the boxes the program shows when the file lets it down.
   static std::string readErrorMessage(const ReadError& error, const std::filesystem::path& file);
-  static std::string unreadableFileMessage(const std::filesystem::path& file);
+  // The settings file could not be opened: says what failed, its folder that
+  // cannot be created or the file that cannot be read, and why.
+  static std::string unusableFileMessage(const std::filesystem::path& file);
   static std::string writeErrorMessage(const std::filesystem::path& file);
+
+  // A 3D card is played through DirectSound only: with "Use DirectSound" off the
+  // mixer refuses to start. The question that offers to turn it on.
+  static bool refusedByTheMixer(const ConfigurationFlags& flags);
+  static std::string directSoundQuestion();
 };
 
 }  // namespace mixotron::setup

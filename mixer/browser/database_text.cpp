@@ -3,12 +3,11 @@
 #include "common/music_database_line.h"
 #include "mixer/browser/track_order.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace mixotron {
@@ -22,35 +21,8 @@ constexpr int kFolderColumn = 3;
 constexpr int kColumnBits = 7;
 constexpr int kReversedKey = 8;
 
-// Reads the whole regular file at `path` into `bytes`. A folder, a device or a
-// file that cannot be read gives false.
-bool readRegularFile(const std::string& path, std::vector<char>& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  // Sized from the file, with room for the closing zero byte, so a large database
-  // arrives in one allocation; a file that grows meanwhile is still read to its end.
-  bytes.resize(static_cast<size_t>(status.st_size) + 1);
-  size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + (size_t{1} << 16));
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ::close(fd);
-      bytes.resize(filled);
-      return got == 0;
-    }
-    filled += static_cast<size_t>(got);
-  }
-}
-
 // Turns every CR and LF into a zero byte and answers how many CRs there were.
-int endLinesWithZeros(char* bytes, size_t size) {
+int endLinesWithZerosBytewise(char* bytes, size_t size) {
   int crCount = 0;
   for (size_t i = 0; i < size; ++i) {
     const char byte = bytes[i];
@@ -59,6 +31,29 @@ int endLinesWithZeros(char* bytes, size_t size) {
   }
   return crCount;
 }
+
+#if defined(__SSE2__)
+// Sixteen bytes a step: a start-up over tens of megabytes should cost about what
+// reading them does.
+int endLinesWithZeros(char* bytes, size_t size) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  int crCount = 0;
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    auto* at = reinterpret_cast<__m128i*>(bytes + i);
+    const __m128i block = _mm_loadu_si128(at);
+    const __m128i isCr = _mm_cmpeq_epi8(block, cr);
+    const __m128i isBreak = _mm_or_si128(isCr, _mm_cmpeq_epi8(block, lf));
+    if (_mm_movemask_epi8(isBreak) == 0) continue;
+    crCount += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(isCr)));
+    _mm_storeu_si128(at, _mm_andnot_si128(isBreak, block));
+  }
+  return crCount + endLinesWithZerosBytewise(bytes + i, size - i);
+}
+#else
+int endLinesWithZeros(char* bytes, size_t size) { return endLinesWithZerosBytewise(bytes, size); }
+#endif
 
 // Lines are tested in blocks of about this many bytes (a few dozen lines).
 constexpr size_t kBlockBytes = 2048;
@@ -137,8 +132,8 @@ TrackEntryPtr databaseLineEntry(std::string_view line) {
 
 bool DatabaseText::load(const std::string& path) {
   release();
-  std::vector<char> bytes;
-  if (!readRegularFile(path, bytes)) return false;
+  LargeVector<char> bytes;
+  if (!readLargeFile(path, bytes)) return false;
   lineCount_ = endLinesWithZeros(bytes.data(), bytes.size());
   // One zero byte after the text: the last line ends like all the others.
   bytes.push_back('\0');
@@ -174,7 +169,7 @@ std::vector<std::string_view> DatabaseText::search(std::string_view upperMask) c
 }
 
 void DatabaseText::release() {
-  text_ = std::vector<char>();
+  text_ = LargeVector<char>();
   lineCount_ = 0;
   loaded_ = false;
 }

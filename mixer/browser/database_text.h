@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/large_buffer.h"
 #include "mixer/browser/track_entry.h"
 
 #include <cstddef>
@@ -47,7 +48,7 @@ class DatabaseText {
   void release();
 
  private:
-  std::vector<char> text_;
+  LargeVector<char> text_;  // in large pages: tens of megabytes read at start-up
   int lineCount_ = 0;
   bool loaded_ = false;
 };

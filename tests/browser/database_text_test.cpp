@@ -156,6 +156,8 @@ TEST_F(DatabaseTextTest, LargeDatabaseGivesWhatALineByLineSearchGives) {
     file += line + (i % 17 == 0 ? "\r\n\r\n\n" : "\r\n");
   }
   DatabaseText database = loaded(file);
+  // Every CR counted, wherever it falls in the sixteen-byte steps of the load.
+  EXPECT_EQ(database.lineCount(), 3000 + 177);
   for (const char* typed : {"", "rare", "disc 3=", "xxxxxxxx", "yyy/common", "nowhere"}) {
     const std::string mask = upperCaseMask(typed);
     Lines expected;

@@ -60,7 +60,7 @@ class MusicDatabaseSave : public SaveUnderTest {
     cratefiler::MusicDatabase fresh;
     if (!fresh.open()) return "<unreadable>";
     std::string entries;
-    for (size_t index = 0; index < fresh.count(); ++index) entries += fresh.entry(index) + "\n";
+    for (size_t index = 0; index < fresh.count(); ++index) entries.append(fresh.entry(index)) += "\n";
     return entries;
   }
 

@@ -23,7 +23,7 @@ class DiscEditsTest : public testing::IsolatedTest {
 
   static Entries entriesOf(const MusicDatabase& database) {
     Entries entries;
-    for (size_t i = 0; i < database.count(); ++i) entries.push_back(database.entry(i));
+    for (size_t i = 0; i < database.count(); ++i) entries.emplace_back(database.entry(i));
     return entries;
   }
 };

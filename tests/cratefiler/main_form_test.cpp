@@ -4,7 +4,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <optional>
+
 #include "cratefiler/about_form.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/cratefiler/window_test_support.h"
 
 namespace mixotron::cratefiler::testing {
@@ -128,6 +131,52 @@ TEST_F(MainFormTest, ResizingKeepsTheSearchFieldAndGridToTheWindow) {
   EXPECT_EQ(main.SearchResult->width(), 600 - 16);
   EXPECT_EQ(main.SearchResult->geometry().bottom() + 1, main.StatusBar1->y() - 8);
   EXPECT_EQ(main.StatusBar1->geometry().bottom(), 399);
+}
+
+// Every change is saved at once; when that failed, closing would lose it without a
+// word. The window asks, and does what the answer says.
+TEST_F(MainFormTest, ClosingAfterAFailedSaveAsks) {
+  using Choice = Asker::UnsavedChoice;
+  const struct {
+    const char* what;
+    Choice answer;
+    bool saveWorksAgain;
+    bool closes;
+    std::vector<std::string> file;
+  } cases[] = {
+      {"save again, which works", Choice::saveAgain, true, true, {"Pop=/x.mp3", "Rock=/y.mp3"}},
+      {"save again, which fails", Choice::saveAgain, false, false, {"Pop=/x.mp3"}},
+      {"close anyway", Choice::closeAnyway, true, true, {"Pop=/x.mp3"}},
+      {"cancel", Choice::cancel, true, false, {"Pop=/x.mp3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeDatabase({"Pop=/x.mp3"});
+    MainForm& main = openForm();
+    asker_ = {};
+    main.database().add("Rock=/y.mp3");
+    {
+      mixotron::testing::FileSizeLimit limit(16);
+      ASSERT_FALSE(main.saveDatabase(nullptr));
+    }
+    asker_.unsavedAnswers = {c.answer};
+
+    bool closed = false;
+    {
+      std::optional<mixotron::testing::FileSizeLimit> limit;
+      if (!c.saveWorksAgain) limit.emplace(16);
+      closed = main.close();
+    }
+
+    EXPECT_EQ(closed, c.closes);
+    ASSERT_EQ(asker_.questions.size(), 1u);
+    EXPECT_EQ(asker_.questions[0].caption, "Warning");
+    EXPECT_TRUE(asker_.questions[0].text.startsWith(
+        "The last changes to the music database could not be saved:"));
+    EXPECT_EQ(readBytes(databasePath()), fileBytesOf(c.file));
+    // A second failure is reported; the window stays.
+    EXPECT_EQ(asker_.messages.size(), c.answer == Choice::saveAgain && !c.saveWorksAgain ? 1u : 0u);
+  }
 }
 
 TEST_F(MainFormTest, TheWindowStaysOpenWhileAScanFillsTheDatabase) {

@@ -102,16 +102,20 @@ TEST_F(RemovalWindowTest, AFailedSaveKeepsTheRemovalAndTheOldFile) {
   asker_.answers = {true};
   bool stillOpen = false;
   int gridRowsMeanwhile = 0;
+  QStringList listedMeanwhile;
   {
     mixotron::testing::FileSizeLimit limit(16);  // the new file needs more
     removeLine(0, [&] {
       stillOpen = form().RemovalWindow->isVisible();
       gridRowsMeanwhile = gridRows();
+      listedMeanwhile = listed();
     });
   }
 
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(gridRowsMeanwhile, 5);
+  // The window lists the discs as the database now holds them: "Jazz" is gone.
+  EXPECT_EQ(listedMeanwhile, (QStringList{"loose.mp3", "Rock", "rock", "Rock"}));
   ASSERT_EQ(asker_.messages.size(), 1u);
   EXPECT_EQ(asker_.messages[0].caption, "Error");
   EXPECT_EQ(asker_.messages[0].icon, QMessageBox::Critical);
@@ -122,6 +126,7 @@ TEST_F(RemovalWindowTest, AFailedSaveKeepsTheRemovalAndTheOldFile) {
   std::string error;
   ASSERT_TRUE(form().saveDatabase(&error)) << error;
   EXPECT_EQ(readBytes(databasePath()), fileBytesOf(entries()));
+  EXPECT_FALSE(form().hasUnsavedChanges());
 }
 
 }  // namespace

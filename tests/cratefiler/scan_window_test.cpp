@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include <filesystem>
+#include <optional>
+
 #include "cratefiler/cd_scan_form.h"
 #include "tests/cratefiler/window_test_support.h"
 #include "tests/support/file_size_limit.h"
@@ -45,8 +48,8 @@ TEST_F(ScanWindowTest, AnEmptyNameTakesTheLabelOfTheVolume) {
   EXPECT_FALSE(scanWindow().isVisible());
   EXPECT_TRUE(asker_.questions.empty());
   EXPECT_TRUE(asker_.messages.empty());
-  // The total stays as it was when the scan window was opened; the grid is new.
-  EXPECT_EQ(form().TotalPanel->text(), "Total : 0 files");
+  // Both panels show the database as the scan left it.
+  EXPECT_EQ(form().TotalPanel->text(), "Total : 2 files");
   EXPECT_EQ(form().MatchingPanel->text(), "2 matching files");
   EXPECT_EQ(cell(0, 0), "Title");
 }
@@ -78,6 +81,92 @@ TEST_F(ScanWindowTest, ADiscInTheDatabaseIsReplacedAfterYes) {
   const Lines expected = {"Pop=/x.mp3", "Rock=" + cd + "/a.mp3", "Rock=" + cd + "/b.mp3"};
   EXPECT_EQ(entries(), expected);
   EXPECT_EQ(readBytes(databasePath()), fileBytesOf(expected));
+}
+
+// The disc is replaced only by a walk that read the whole drive: a disc that is not
+// at hand keeps its catalogue, and the user learns why nothing changed.
+TEST_F(ScanWindowTest, AWalkThatFailsKeepsTheDiscsEntriesAndSaysWhy) {
+  const struct {
+    const char* what;
+    std::optional<VolumeState> state;  // none: the mount point itself is gone
+    const char* reason;
+  } cases[] = {
+      {"a drive that cannot be opened", std::nullopt, "No such file or directory"},
+      {"a share that does not answer", VolumeState::notAnswering, "the drive does not answer"},
+      {"a disc that was ejected", VolumeState::notMounted, "nothing is mounted there any more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cd = addVolume(std::string("cd-") + c.what, "");
+    makeFile(cd, "new.mp3");
+    if (c.state) {
+      volumes_.states[cd] = *c.state;
+    } else {
+      std::filesystem::remove_all(cd);
+    }
+    const Lines stored = {"Pop=/x.mp3", "Rock=" + cd + "/old.mp3"};
+    writeDatabase(stored);
+    openForm();
+    asker_ = {};
+    asker_.answers = {true};
+
+    scan(cd, "Rock");
+
+    EXPECT_EQ(entries(), stored);
+    EXPECT_EQ(readBytes(databasePath()), fileBytesOf(stored));
+    ASSERT_EQ(asker_.messages.size(), 1u);
+    EXPECT_EQ(asker_.messages[0].caption, "Warning");
+    EXPECT_TRUE(asker_.messages[0].text.contains(c.reason)) << asker_.messages[0].text.toStdString();
+    EXPECT_TRUE(asker_.messages[0].text.contains("The entries of CD 'Rock' are kept"));
+    EXPECT_TRUE(scanWindow().isVisible());
+  }
+}
+
+// The mixer reads all after the first "=" as the path, so such a name would make
+// every file of the disc impossible to load.
+TEST_F(ScanWindowTest, ADiscNameHoldingEqualsIsRefused) {
+  const std::string cd = addVolume("cd", "MIX=2");
+  makeFile(cd, "a.mp3");
+  openForm();
+
+  for (const QString& typed : {QStringLiteral("Rock=Pop"), QString()}) {  // typed, or the label
+    asker_.messages.clear();
+    scan(cd, typed);
+
+    EXPECT_TRUE(entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(databasePath()));
+    ASSERT_EQ(asker_.messages.size(), 1u);
+    EXPECT_EQ(asker_.messages[0].caption, "Warning");
+    EXPECT_TRUE(asker_.messages[0].text.startsWith("A CD name cannot contain \"=\""));
+    EXPECT_TRUE(scanWindow().isVisible());
+    EXPECT_EQ(scanWindow().Edit1->selectedText(), scanWindow().Edit1->text());
+    EXPECT_FALSE(scanWindow().Edit1->text().isEmpty());
+  }
+}
+
+// While the walk runs the windows paint, and the grid must show the database as it
+// is, never rows shifted by entries that the walk has found.
+TEST_F(ScanWindowTest, TheGridShowsTheRealRowsDuringTheScanAndTheRealTotalAfter) {
+  const std::string cd = addVolume("cd", "");
+  makeFile(cd, "a.mp3");
+  makeFile(cd, "Sub/b.mp3");
+  writeDatabase({"Zed=/z/Last - Song.mp3"});
+  openForm();
+  scanWindow().setProgressInterval(0);
+  QStringList discsSeen;
+  QObject::connect(form().StatusBar1, &QStatusBar::messageChanged, [&](const QString& message) {
+    if (message.isEmpty()) return;
+    for (int row = 0; row < gridRows(); ++row) discsSeen << cell(row, 2);
+    discsSeen << form().MatchingPanel->text();
+  });
+
+  scan(cd, "Alpha");  // sorts before the entry present
+
+  ASSERT_FALSE(discsSeen.isEmpty());
+  for (const QString& seen : discsSeen) EXPECT_TRUE(seen == "Zed" || seen == "1 matching files") << seen.toStdString();
+  EXPECT_EQ(form().TotalPanel->text(), "Total : 3 files");
+  EXPECT_EQ(cell(0, 2), "Alpha");
+  EXPECT_EQ(cell(2, 2), "Zed");
 }
 
 TEST_F(ScanWindowTest, NoKeepsEverythingAndSelectsTheName) {
@@ -199,6 +288,7 @@ TEST_F(ScanWindowTest, AFailedSaveShowsAnErrorAndKeepsTheScanInMemory) {
   EXPECT_FALSE(scanWindow().isVisible());
   EXPECT_EQ(readBytes(databasePath()), fileBytesOf(stored));
   EXPECT_EQ(entries(), (Lines{"Pop=/x.mp3", "Rock=" + cd + "/a.mp3", "Rock=" + cd + "/b.mp3"}));
+  EXPECT_TRUE(form().hasUnsavedChanges());
 }
 
 TEST_F(ScanWindowTest, FilesALineCannotHoldAreLeftOutAndReported) {

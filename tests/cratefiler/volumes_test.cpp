@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,8 @@ TEST(VolumePlaceTest, FindsTheVolumeHoldingAFolderByWholeComponents) {
 TEST(VolumePlaceTest, CaptionShowsTheLabelOrTheShare) {
   EXPECT_EQ(volumeCaption({"/media/cd", "DANCE_99", VolumeKind::optical, "/dev/sr0"}),
             "/media/cd [DANCE_99]");
+  EXPECT_EQ(volumeCaption({"/mnt/m", "", VolumeKind::network, "nas:/music", false}),
+            "/mnt/m [nas:/music] (unavailable)");
   EXPECT_EQ(volumeCaption({"/", "", VolumeKind::hardDisk, "/dev/sda1"}), "/");
   EXPECT_EQ(volumeCaption({"/mnt/m", "", VolumeKind::network, "//nas/music"}),
             "/mnt/m [//nas/music]");
@@ -184,6 +190,71 @@ TEST_F(SystemVolumesTest, ReadsTheLabelOfWhatIsMountedNow) {
   EXPECT_EQ(volumes.readLabel(at("media/stick")), std::nullopt);  // nothing mounted there
   fs::remove(root_ / "mounts");
   EXPECT_EQ(volumes.readLabel(at("media/cd")), std::nullopt);
+}
+
+// Stands for a network share whose server went away: its folder test does not
+// return until the test lets it. Shared with the probe's thread, which may outlive
+// the call that started it.
+struct StuckShare {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  int started = 0;
+  int finished = 0;
+};
+
+// A mount point that does not answer within the probe's time is listed as
+// unavailable and never waited on again while its test hangs; once it answers, it
+// is listed as usual.
+TEST_F(SystemVolumesTest, AShareThatDoesNotAnswerIsListedUnavailableWithoutWaiting) {
+  fs::create_directories(root_ / "media/nas");
+  const std::string nas = at("media/nas");
+  auto share = std::make_shared<StuckShare>();
+  MountProbe probe(
+      [share, nas](const std::string& folder) {
+        if (folder != nas) return MountProbe::opensAsFolder(folder);
+        std::unique_lock lock(share->mutex);
+        ++share->started;
+        share->changed.wait(lock, [&] { return share->released; });
+        ++share->finished;
+        share->changed.notify_all();
+        return true;
+      },
+      std::chrono::milliseconds(250));
+  writeBytes(root_ / "mounts", "/dev/sda1 " + at("data") + " ext4 rw 0 0\n" +
+                                   "nas:/music " + nas + " nfs4 rw 0 0\n");
+  SystemVolumes volumes({root_ / "mounts", root_ / "dev", root_ / "dev/disk/by-label",
+                         root_ / "sys/class/block"},
+                        std::move(probe));
+
+  for (int listing = 0; listing < 2; ++listing) {
+    const std::vector<Volume> found = volumes.volumes();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_TRUE(found[0].available);
+    EXPECT_FALSE(found[1].available);
+    EXPECT_EQ(volumeCaption(found[1]), nas + " [nas:/music] (unavailable)");
+  }
+  EXPECT_EQ(volumes.readLabel(nas), std::nullopt);
+  EXPECT_EQ(volumes.state(nas), VolumeState::notAnswering);
+  EXPECT_EQ(volumes.state(at("data")), VolumeState::ready);
+  EXPECT_EQ(volumes.state(at("media/cd")), VolumeState::notMounted);
+  {
+    std::unique_lock lock(share->mutex);
+    EXPECT_EQ(share->started, 1);  // the hanging test was not started again
+    share->released = true;
+    share->changed.notify_all();
+    share->changed.wait(lock, [&] { return share->finished == 1; });
+  }
+
+  // The test that hung has returned: the next probe asks again, and gets its answer.
+  std::vector<Volume> found;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    found = volumes.volumes();
+    if (found.size() == 2 && found[1].available) break;
+  }
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_TRUE(found[1].available);
+  EXPECT_EQ(volumes.state(nas), VolumeState::ready);
 }
 
 }  // namespace

@@ -36,6 +36,24 @@ void ScriptedAsker::tell(QWidget*, QMessageBox::Icon icon, const QString& captio
   messages.push_back({icon, caption, message});
 }
 
+Asker::UnsavedChoice ScriptedAsker::askAboutUnsavedChanges(QWidget*, const QString& caption,
+                                                          const QString& question) {
+  questions.push_back({QMessageBox::Warning, caption, question});
+  if (unsavedAnswers.empty()) {
+    ADD_FAILURE() << "Unexpected question \"" << caption.toStdString()
+                  << "\": " << question.toStdString();
+    return UnsavedChoice::cancel;
+  }
+  const UnsavedChoice answer = unsavedAnswers.front();
+  unsavedAnswers.pop_front();
+  return answer;
+}
+
+VolumeState FakeVolumes::state(const std::string& mountPoint) {
+  const auto found = states.find(mountPoint);
+  return found == states.end() ? VolumeState::ready : found->second;
+}
+
 std::optional<std::string> FakeVolumes::readLabel(const std::string& mountPoint) {
   const auto found = readableLabels.find(mountPoint);
   if (found == readableLabels.end()) return std::nullopt;
@@ -73,7 +91,7 @@ MainForm& WindowTest::openForm() {
 
 std::vector<std::string> WindowTest::entries() const {
   std::vector<std::string> list;
-  for (size_t i = 0; i < form_->database().count(); ++i) list.push_back(form_->database().entry(i));
+  for (size_t i = 0; i < form_->database().count(); ++i) list.emplace_back(form_->database().entry(i));
   return list;
 }
 

@@ -36,21 +36,27 @@ class ScriptedAsker : public Asker {
                 const QString& question) override;
   void tell(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
             const QString& message) override;
+  UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& caption,
+                                       const QString& question) override;
 
   std::deque<bool> answers;  // true for Yes; a question beyond them fails the test
+  std::deque<UnsavedChoice> unsavedAnswers;  // likewise for the question at closing
   std::vector<Message> questions;
   std::vector<Message> messages;
 };
 
 // Folders of the test offered as volumes. A volume's label is read from
-// `readableLabels`; a mount point missing there cannot be read.
+// `readableLabels`; a mount point missing there cannot be read. A volume is ready
+// to scan unless `states` says otherwise.
 class FakeVolumes : public VolumeSource {
  public:
   std::vector<Volume> volumes() override { return list; }
   std::optional<std::string> readLabel(const std::string& mountPoint) override;
+  VolumeState state(const std::string& mountPoint) override;
 
   std::vector<Volume> list;
   std::map<std::string, std::string> readableLabels;
+  std::map<std::string, VolumeState> states;
 };
 
 class WindowTest : public mixotron::testing::IsolatedTest {

@@ -58,7 +58,7 @@ class MusicDatabaseTest : public IsolatedTest {
 
   static std::vector<std::string> entriesOf(const MusicDatabase& database) {
     std::vector<std::string> entries;
-    for (size_t i = 0; i < database.count(); ++i) entries.push_back(database.entry(i));
+    for (size_t i = 0; i < database.count(); ++i) entries.emplace_back(database.entry(i));
     return entries;
   }
 };
@@ -218,6 +218,87 @@ TEST_F(MusicDatabaseTest, LargeLoadEqualsAddingEachLineInFileOrder) {
   MusicDatabase reloaded;
   ASSERT_TRUE(reloaded.open());
   EXPECT_EQ(entriesOf(reloaded), entries);
+}
+
+// A scan's files arrive all at once; the database must be the one that adding them
+// one by one in the order found gives, whether few of them join a large database
+// or many a small one.
+TEST_F(MusicDatabaseTest, AddingAllAtOnceEqualsAddingOneByOne) {
+  std::mt19937 random(5);
+  const char* const discs[] = {"Rock", "rock", "co-op", "coop", "Caf\xC3\xA9", "CAF\xC3\x89"};
+  std::uniform_int_distribution<int> disc(0, 5), song(0, 299);
+  const auto someEntries = [&](int count) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < count; ++i) {
+      entries.push_back(std::string(discs[disc(random)]) + "=/m/Song " + std::to_string(song(random)) +
+                        (i % 3 ? ".mp3" : ".MP3"));
+    }
+    return entries;
+  };
+  const struct {
+    int present;
+    int added;
+  } cases[] = {{0, 500}, {400, 5}, {400, 400}, {3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.present) + " present, " + std::to_string(c.added) + " added");
+    MusicDatabase oneByOne;
+    MusicDatabase allAtOnce;
+    ASSERT_TRUE(oneByOne.open());
+    ASSERT_TRUE(allAtOnce.open());
+    for (const std::string& entry : someEntries(c.present)) {
+      oneByOne.add(entry);
+      allAtOnce.add(entry);
+    }
+    std::vector<std::string> scan = someEntries(c.added);
+    scan.push_back("Rock=/m/new\nline.mp3");  // unstorable: passed over
+    size_t addedOneByOne = 0;
+    EntryViews views;
+    for (const std::string& entry : scan) {
+      addedOneByOne += oneByOne.add(entry) == MusicDatabase::AddResult::added ? 1 : 0;
+      views.push_back(entry);
+    }
+
+    EXPECT_EQ(allAtOnce.addAll(std::move(views)), addedOneByOne);
+    EXPECT_EQ(entriesOf(allAtOnce), entriesOf(oneByOne));
+  }
+}
+
+TEST_F(MusicDatabaseTest, DeleteRangeStopsAtTheEnd) {
+  MusicDatabase database = openWith("a\r\nb\r\nc\r\nd\r\n");
+  EXPECT_EQ(database.deleteRange(1, 2), 2u);
+  EXPECT_EQ(entriesOf(database), (Entries{"a", "d"}));
+  EXPECT_EQ(database.deleteRange(1, 5), 1u);
+  EXPECT_EQ(database.deleteRange(1, 1), 0u);
+  EXPECT_EQ(entriesOf(database), (Entries{"a"}));
+}
+
+// A database shared through a symbolic link stays shared: the save goes to the
+// file the link leads to, and the link stays a link.
+TEST_F(MusicDatabaseTest, SavesThroughASymbolicLink) {
+  fs::create_directory(tempDir() / "shared");
+  const fs::path target = tempDir() / "shared" / "music.txt";
+  writeBytes(target, "a=1\r\n");
+  fs::create_symlink("shared/music.txt", databasePath());  // relative, as users make them
+
+  MusicDatabase database;
+  ASSERT_TRUE(database.open());
+  database.add("b=2");
+  std::string error;
+  ASSERT_TRUE(database.save(&error)) << error;
+
+  EXPECT_TRUE(fs::is_symlink(databasePath()));
+  EXPECT_EQ(readBytes(target), "a=1\r\nb=2\r\n");
+
+  // A link that leads nowhere yet: the first save creates the file it names.
+  fs::remove(target);
+  fs::remove(databasePath());
+  fs::create_symlink(target, databasePath());
+  MusicDatabase fresh;
+  ASSERT_TRUE(fresh.open());
+  fresh.add("c=3");
+  ASSERT_TRUE(fresh.save());
+  EXPECT_TRUE(fs::is_symlink(databasePath()));
+  EXPECT_EQ(readBytes(target), "c=3\r\n");
 }
 
 // Removing a disc deletes a long run of entries at one place, as a scan then adds

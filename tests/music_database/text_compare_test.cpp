@@ -107,5 +107,36 @@ TEST(CompareIgnoringCase, IsATotalOrderWithCaseOnlyTies) {
   }
 }
 
+// The sort keys must order texts as the comparison's first level does, or a
+// database sorted on them would be out of order for the binary searches. Where
+// keys tie, the whole comparison decides.
+TEST(BaseSortKey, OrdersAsTheComparisonsFirstLevel) {
+  std::mt19937 random(11);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; ++i) texts.push_back(randomText(random));
+  for (int i = 0; i < 40; ++i) texts.push_back(randomText(random) + randomText(random) + randomText(random));
+  texts.push_back("\xC3");  // a lead byte at the very end
+  texts.push_back("abcdefg\xC3\x9F" "x");  // sharp s: two key bytes
+  texts.push_back("abcdefgssx");
+  texts.push_back("abcdefgh--");
+  const auto keyOf = [](const std::string& text) {
+    std::string key(text.size(), '\0');
+    key.resize(writeBaseSortKey(text, key.data()));
+    return key;
+  };
+  for (const std::string& a : texts) {
+    const std::string keyA = keyOf(a);
+    ASSERT_EQ(keyA.find('\0'), std::string::npos) << a;
+    for (const std::string& b : texts) {
+      const int keyOrder = sign(std::string_view(keyA).compare(keyOf(b)));
+      const int order = sign(compareIgnoringCase(a, b));
+      if (keyOrder != 0) {
+        ASSERT_EQ(keyOrder, order) << "'" << a << "' vs '" << b << "'";
+      }
+    }
+  }
+  EXPECT_EQ(keyOf("abcdefg\xC3\x9F" "x"), keyOf("abcdefgssx"));
+}
+
 }  // namespace
 }  // namespace mixotron

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/settings.h"
 #include "platform/settings_file.h"
 #include "setup/setup_program.h"
 #include "tests/setup/setup_window_support.h"
@@ -236,6 +238,74 @@ TEST_F(SetupFormTest, ProgramRunsUntilTheWindowIsClosedAndThenHasWritten) {
   EXPECT_EQ(runSetup(testing::fakeCards(), settingsFile(), messenger_), 0);
   EXPECT_EQ(storedFlag(kUse3DCardValue), 1u);
   EXPECT_TRUE(messenger_.messages.empty());
+}
+
+// The mixer plays a 3D card through DirectSound only and refuses to start without
+// it; the window has no control for that flag, so it says so and offers the fix,
+// at start for the stored flags and when a 3D configuration is chosen.
+TEST_F(SetupFormTest, A3DCardWithoutDirectSoundIsShownAndOfferedTheFix) {
+  const struct {
+    const char* what;
+    std::string stored;
+    int clicked;  // the configuration chosen after start, or -1
+    bool answer;
+  } cases[] = {
+      {"stored 3D card, Yes", "\"Use 3D card\"=dword:00000001\n", -1, true},
+      {"stored 3D card, No", "\"Use 3D card\"=dword:00000001\n", -1, false},
+      {"3D card with mix table chosen, Yes", "", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messenger_ = {};
+    storeSettings(c.stored + "\"Use DirectSound\"=dword:00000000\n");
+    messenger_.answers = {c.answer};
+    SetupForm& window = openForm();
+    if (c.clicked >= 0) {
+      EXPECT_TRUE(messenger_.questions.empty());  // one normal card needs no DirectSound
+      window.SpeedButtons[static_cast<size_t>(c.clicked)]->click();
+    }
+    ASSERT_EQ(messenger_.questions.size(), 1u);
+    EXPECT_EQ(messenger_.questions[0].caption, "Registry Error");
+    EXPECT_TRUE(messenger_.questions[0].text.contains("the mixer will refuse to start"));
+    closeForm();
+
+    EXPECT_EQ(storedFlag(kUseDirectSoundValue), c.answer ? 1u : 0u);
+    EXPECT_EQ(storedFlag(kUse3DCardValue), 1u);
+    Settings settings;
+    std::string fatal;
+    EXPECT_EQ(settings.load(settingsFile(), fatal), c.answer) << fatal;
+  }
+}
+
+// Once an application display name is set, Qt appends it to every window title on
+// a Linux desktop, message boxes included ("Error - Mixotron Configuration"); the
+// boxes must carry their own titles alone, so the program sets none.
+TEST_F(SetupFormTest, TheProgramLeavesTheTitlesOfItsBoxesAlone) {
+  storeSettings("\"Use two cards\"=\"1\"\n");  // ends at once
+  runSetup(testing::fakeCards(), settingsFile(), messenger_);
+  const QString name = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(QStringLiteral("probe"));
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");  // none of its own
+  QCoreApplication::setApplicationName(name);
+}
+
+// The settings file cannot even be looked for when its folder cannot be made: the
+// message says so, not that the file cannot be read.
+TEST_F(SetupFormTest, AFolderThatCannotBeCreatedIsNamedAsTheProblem) {
+  const std::filesystem::path folder = settingsFile().parent_path();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder.parent_path());
+  writeBytes(folder, "a file in the folder's place");
+
+  EXPECT_EQ(runSetup(testing::fakeCards(), settingsFile(), messenger_), 1);
+
+  ASSERT_EQ(messenger_.messages.size(), 1u);
+  const std::string text = messenger_.messages[0].text.toStdString();
+  EXPECT_NE(text.find("The folder of the settings file\n" + folder.string() + "\ncannot be created: "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("cannot be read"), std::string::npos) << text;
+  EXPECT_EQ(readBytes(folder), "a file in the folder's place");
 }
 
 // The settings folder went away under the window (here: a file took its place),

@@ -22,6 +22,19 @@ void RecordingMessenger::tell(QWidget*, QMessageBox::Icon icon, const QString& c
   messages.push_back({icon, caption, message});
 }
 
+bool RecordingMessenger::askYesNo(QWidget*, QMessageBox::Icon icon, const QString& caption,
+                                  const QString& question) {
+  questions.push_back({icon, caption, question});
+  if (answers.empty()) {
+    ADD_FAILURE() << "Unexpected question \"" << caption.toStdString()
+                  << "\": " << question.toStdString();
+    return false;
+  }
+  const bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
 DeviceList fakeCards() {
   return DeviceList({{"Built-in Audio", platform::soundDeviceIdOf("Built-in Audio")},
                      {"USB Audio", platform::soundDeviceIdOf("USB Audio")},

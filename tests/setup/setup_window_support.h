@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ namespace mixotron::setup::testing {
 // Makes the one QApplication of the test process, on the offscreen platform.
 void ensureApplication();
 
-// Keeps every message instead of showing it.
+// Keeps every message instead of showing it, and answers questions from a script.
 class RecordingMessenger : public Messenger {
  public:
   struct Message {
@@ -29,8 +30,12 @@ class RecordingMessenger : public Messenger {
   };
   void tell(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
             const QString& message) override;
+  bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                const QString& question) override;
 
   std::vector<Message> messages;
+  std::vector<Message> questions;
+  std::deque<bool> answers;  // true for Yes; a question beyond them fails the test
 };
 
 // Three cards that no sound server has: enough for the lists, never for a sound.
