@@ -10,6 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   lame sox mpg123
+  locales
+  qt6-svg-dev
+  desktop-file-utils appstream lintian dpkg-dev man-db
+  ccache
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // user hear each card before the choice is stored in the settings file.
 #include <QApplication>
 
+#include "common/command_line.h"
 #include "platform/settings_file.h"
 #include "setup/device_list.h"
 #include "setup/message_box_messenger.h"
@@ -10,6 +11,10 @@
 #include "setup/setup_program.h"
 
 int main(int argc, char** argv) {
+  if (const auto status =
+          mixotron::startFromCommandLine(mixotron::Program::Setup, argc, argv)) {
+    return *status;
+  }
   QApplication application(argc, argv);
   mixotron::setup::applyClassicLook(application);
   mixotron::setup::MessageBoxMessenger messenger;

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "resources/desktop/desktop_icon.h"
+
 namespace {
 
 const QColor kOutline(0x20, 0x20, 0x20);
@@ -249,6 +251,11 @@ bool writePicture(const QString& folder, const QString& name, int gridUnits, int
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The same icon for the desktop's menus: draw_artwork --desktop-icon THEME_FOLDER.
+  const auto icon = mixotron::desktop::writeDesktopIconWhenAsked(
+      argc, argv, QStringLiteral("mixotron-cratefiler"), 32,
+      [](QPainter& p, int) { drawCrate(p); });
+  if (icon) return *icon;
   if (argc != 2) {
     std::fprintf(stderr, "usage: draw_artwork OUTPUT_FOLDER\n");
     return 2;

@@ -26,6 +26,8 @@
 #include <functional>
 #include <vector>
 
+#include "resources/desktop/desktop_icon.h"
+
 namespace {
 
 const QColor kOutline(0x18, 0x18, 0x18);
@@ -449,6 +451,11 @@ bool writeConfiguration(const QString& folder, int number, const Drawing& draw) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The same icon for the desktop's menus: draw_artwork --desktop-icon THEME_FOLDER.
+  const auto icon = mixotron::desktop::writeDesktopIconWhenAsked(
+      argc, argv, QStringLiteral("mixotron-setup"), 32,
+      [](QPainter& p, int) { drawProgramIcon(p); });
+  if (icon) return *icon;
   if (argc != 2) {
     std::fprintf(stderr, "usage: draw_artwork OUTPUT_FOLDER\n");
     return 2;

@@ -320,8 +320,12 @@ QImage drawProgramIcon(int size) {
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.scale(size / 64.0, size / 64.0);
+  paintProgramIcon(p, size >= 32);
+  return image;
+}
+
+void paintProgramIcon(QPainter& p, bool detailed) {
   const QPointF c(28, 34);
-  const bool detailed = size >= 32;
   // The record.
   QPainterPath record;
   record.addEllipse(c, 27, 27);
@@ -371,7 +375,6 @@ QImage drawProgramIcon(int size) {
   p.setBrush(QColor(40, 42, 48));
   p.drawRoundedRect(QRectF(-3.5, -2, 7, 8), 1.5, 1.5);
   p.restore();
-  return image;
 }
 
 }  // namespace mixotron::skinart

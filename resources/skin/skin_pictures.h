@@ -35,6 +35,9 @@ QImage drawCursor(int id);
 
 // The program icon at a size in pixels.
 QImage drawProgramIcon(int size);
+// The same on a grid of 64 units; below 32 pixels the grooves are left out
+// (`detailed` false), as they would only blur. The desktop icons use it too.
+void paintProgramIcon(QPainter& painter, bool detailed);
 
 // The picture of view 0..5 as its toolbar key shows it, about 34x20 pixels around
 // `centre`; `lit` gives the selected view's colours.
