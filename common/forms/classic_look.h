@@ -14,7 +14,7 @@ namespace mixotron::forms {
 QPalette classicPalette();
 
 // "MS Sans Serif" at 8 points where it is installed, else a narrow common sans
-// family at the same height in pixels, so the designed captions fit their places.
+// family at the same height in pixels, so the captions fit their places.
 QFont classicFormFont();
 
 // Gives the whole program the classic style, colours, font and its icon.

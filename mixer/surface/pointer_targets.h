@@ -57,7 +57,7 @@ inline constexpr PanelButton kPanelButtons[kPanelButtonCount] = {
     {{554, 154, 572, 170}, 1, ButtonAction::PitchZero},
 };
 
-// What a button down on the lower half hits, in the designed order of testing.
+// What a button down on the lower half hits, in the order they are tested.
 struct PanelHit {
   enum Kind { None, Platter, Button, TempoLock, PitchArc, PitchArcMiss, VolumePad } kind = None;
   int deck = -1;    // the deck of a platter, tempo lock or pitch arc

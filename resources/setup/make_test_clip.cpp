@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kFrames = 66650;  // the designed length, about 1.51 s
+constexpr int kFrames = 66650;  // the clip's length, about 1.51 s
 constexpr int kFrameRate = 44100;
 constexpr double kPi = std::numbers::pi;
 

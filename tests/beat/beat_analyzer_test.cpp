@@ -416,7 +416,7 @@ TEST(BeatAnalyzerTest, EffectiveBpmScalesOnlyARealTempo) {
   }
 }
 
-TEST(BeatAnalyzerTest, FiltersHaveTheirDesignedCoefficients) {
+TEST(BeatAnalyzerTest, FiltersHaveTheirExactCoefficients) {
   // Computed independently at 200-bit precision from the filter definitions.
   const int chirp[150] = {
       175,  232,  -19,  -244, -163, 113,  255,  108,  -156, -252, -89,  161,  253,  107,  -135,

@@ -53,7 +53,7 @@ TEST(MaskMatch, AMaskLeftInLowerCaseMatchesNothing) {
 // The search scans blocks of bytes rather than position by position. Compared with
 // the plain loop on many entries of every length around the block size, with masks
 // of letters, their other case, accented bytes and bytes one case bit apart.
-bool designedMaskMatch(std::string_view entry, std::string_view upperMask) {
+bool referenceMaskMatch(std::string_view entry, std::string_view upperMask) {
   if (upperMask.empty()) return true;
   for (size_t start = 0; start < entry.size(); ++start) {
     size_t i = 0;
@@ -81,7 +81,7 @@ TEST(MaskMatch, AgreesWithThePlainLoopOnEveryLengthAndPosition) {
       const std::string entry = randomText(length);
       const std::string mask = round % 3 == 0 ? randomText(1 + round % 4)
                                               : upperCaseMask(randomText(1 + round % 4));
-      ASSERT_EQ(MaskMatch(entry, mask), designedMaskMatch(entry, mask))
+      ASSERT_EQ(MaskMatch(entry, mask), referenceMaskMatch(entry, mask))
           << "entry '" << entry << "' mask '" << mask << "'";
     }
   }

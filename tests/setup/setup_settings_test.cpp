@@ -72,7 +72,7 @@ TEST_F(SetupSettingsTest, StoredValuesAreRead) {
   EXPECT_EQ(stored.devices[SetupSettings::kSoundCard2], (std::vector<uint8_t>{0xaa, 0xbb}));
 }
 
-// A value that cannot be read names itself; the first in the designed order wins.
+// A value that cannot be read names itself; the first in the stored order wins.
 TEST_F(SetupSettingsTest, ValueOfTheWrongTypeOrSizeIsAnErrorNamingIt) {
   struct Case {
     std::string lines;
@@ -103,7 +103,7 @@ TEST_F(SetupSettingsTest, ValueOfTheWrongTypeOrSizeIsAnErrorNamingIt) {
   }
 }
 
-TEST_F(SetupSettingsTest, AllTenValuesAreWrittenInTheDesignedOrder) {
+TEST_F(SetupSettingsTest, AllTenValuesAreWrittenInTheirFixedOrder) {
   SettingsKey key = keyWith("");
   ConfigurationFlags flags;
   flags.useDirectDraw = false;

@@ -39,7 +39,7 @@ std::vector<int16_t> render(SoundDevice& device, int frames) {
   return out;
 }
 
-TEST(TestClipTest, IsTheDesignedLengthWithFullScalePeaksAndTwoDistinctChannels) {
+TEST(TestClipTest, IsAboutOneAndAHalfSecondsWithFullScalePeaksAndTwoDistinctChannels) {
   const std::span<const int16_t> samples = TestClip::samples();
   ASSERT_EQ(samples.size(), 66650u * 2);
   int peak = 0;

@@ -325,9 +325,9 @@ TEST(AudioEngineConfigurationTest, FirstMatchingConfigurationIsChosen) {
 
 const std::string kUnknownCard = "hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10\n";
 
-// A device that cannot be opened stops the construction with the designed text;
+// A device that cannot be opened stops the construction with its failure text;
 // a malformed identifier is no identifier, and opens the default device.
-TEST_F(AudioEngineTest, DeviceThatCannotBeOpenedGivesTheDesignedMessage) {
+TEST_F(AudioEngineTest, DeviceThatCannotBeOpenedGivesItsFailureMessage) {
   struct Case {
     const char* name;
     std::string settingsLines;

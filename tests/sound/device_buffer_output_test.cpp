@@ -103,7 +103,7 @@ std::vector<int16_t> rightOf(const std::vector<int16_t>& frames) {
   return right;
 }
 
-TEST(LevelCurveTest, IsTheDesignedParabolaWithSilenceBelowTwo) {
+TEST(LevelCurveTest, IsAParabolaInHundredthsOfADecibelWithSilenceBelowTwo) {
   const int cases[][2] = {{256, 0},   {192, -375}, {128, -1500}, {64, -3375},
                           {2, -5906}, {1, -10000}, {0, -10000},  {255, 0}};
   for (const auto& c : cases) EXPECT_EQ(bufferVolumeForLevel(c[0]), c[1]) << "level " << c[0];
@@ -152,7 +152,7 @@ TEST(DeviceBufferOutputTest, WriteAcrossTheEndOfTheBufferGoesOnAtItsStart) {
   }
 }
 
-// The designed case: the device's write cursor is 500 frames past the last frame
+// The late-write case: the device's write cursor is 500 frames past the last frame
 // written. The stereo kinds drop the late 500 frames and write the other 652 at
 // the cursor; the 3D kinds write all 1152 where they fall, 500 of them too late.
 TEST(DeviceBufferOutputTest, LateWriteIsCutByTheStereoKindsOnly) {
@@ -238,7 +238,7 @@ TEST(DeviceBufferOutputTest, SilenceReachesUpToTheFrameBeforeTheOneBeingPlayed) 
 }
 
 // Which device channel carries which channel of the deck, at which of its levels.
-TEST(DeviceBufferOutputTest, EachKindRoutesChannelsAndLevelsAsDesigned) {
+TEST(DeviceBufferOutputTest, EachKindRoutesChannelsAndLevelsToItsOwnDeviceChannels) {
   constexpr int16_t kLeft = 10000;
   constexpr int16_t kRight = -20000;
   const double master = std::pow(10.0, bufferVolumeForLevel(128) / 2000.0);

@@ -27,7 +27,7 @@ constexpr int kIncoming = 1;
 
 class AutoMixTest : public testing::IsolatedTest {};
 
-// What a step should leave, by the designed timeline.
+// What a step should leave, by the mix's timeline.
 struct Levels {
   int tick;
   int incoming;
@@ -37,7 +37,7 @@ struct Levels {
 // Incoming faded in by 16 a step up to step 16 (3.2 s); outgoing full up to step
 // 48, then down by 16 a step to 0 at step 64 (12.8 s). A short mix goes on from
 // step 16 with step 48, so it ends after 33 steps (6.6 s).
-std::vector<Levels> designedTimeline(bool shortMix) {
+std::vector<Levels> expectedTimeline(bool shortMix) {
   std::vector<Levels> steps;
   for (int tick = 1; tick <= 64; ++tick) {
     if (shortMix && tick > 16 && tick < 48) continue;
@@ -54,7 +54,7 @@ void prepareMix(DeckRig& rig, const char* incomingFile = "beat_120bpm.mp3") {
   rig.run(300);
 }
 
-TEST_F(AutoMixTest, LevelsFollowTheDesignedTimelineStepByStep) {
+TEST_F(AutoMixTest, LevelsFollowTheTimelineStepByStep) {
   for (bool shortMix : {false, true}) {
     SCOPED_TRACE(shortMix ? "short mix" : "long mix");
     DeckRig rig(nullptr, 0);
@@ -84,12 +84,12 @@ TEST_F(AutoMixTest, LevelsFollowTheDesignedTimelineStepByStep) {
       EXPECT_EQ(rig.output(kOutgoing).volume(), console.levels[kOutgoing]);
     });
 
-    const std::vector<Levels> designed = designedTimeline(shortMix);
-    ASSERT_EQ(steps, static_cast<int>(designed.size()));  // 64 steps = 12.8 s, 33 = 6.6 s
-    for (size_t i = 0; i < designed.size(); ++i) {
-      EXPECT_EQ(seen[i].tick, designed[i].tick) << "step " << i + 1;
-      EXPECT_EQ(seen[i].incoming, designed[i].incoming) << "step " << i + 1;
-      EXPECT_EQ(seen[i].outgoing, designed[i].outgoing) << "step " << i + 1;
+    const std::vector<Levels> expected = expectedTimeline(shortMix);
+    ASSERT_EQ(steps, static_cast<int>(expected.size()));  // 64 steps = 12.8 s, 33 = 6.6 s
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(seen[i].tick, expected[i].tick) << "step " << i + 1;
+      EXPECT_EQ(seen[i].incoming, expected[i].incoming) << "step " << i + 1;
+      EXPECT_EQ(seen[i].outgoing, expected[i].outgoing) << "step " << i + 1;
       // The outgoing deck becomes the active one at 3.2 s.
       EXPECT_EQ(activeDeck[i], i + 1 < 16 ? kIncoming : kOutgoing) << "step " << i + 1;
     }
@@ -97,10 +97,10 @@ TEST_F(AutoMixTest, LevelsFollowTheDesignedTimelineStepByStep) {
     // Aligned once at the first step, finely at every step after: the incoming deck
     // while it fades in, the outgoing deck after.
     EXPECT_EQ(console.alignments, (std::vector<std::pair<int, int>>{{1, kIncoming}}));
-    ASSERT_EQ(console.fineAlignments.size(), designed.size() - 1);
-    for (size_t i = 1; i < designed.size(); ++i) {
+    ASSERT_EQ(console.fineAlignments.size(), expected.size() - 1);
+    for (size_t i = 1; i < expected.size(); ++i) {
       EXPECT_EQ(console.fineAlignments[i - 1],
-                std::make_pair(designed[i].tick, designed[i].tick <= 16 ? kIncoming : kOutgoing));
+                std::make_pair(expected[i].tick, expected[i].tick <= 16 ? kIncoming : kOutgoing));
     }
     EXPECT_FALSE(console.timerRunning);
     EXPECT_FALSE(console.mixShownRunning);
