@@ -11,6 +11,7 @@
 #include "mixer/screen/scope_presentation.h"
 #include "mixer/screen/screen_regions.h"
 #include "mixer/screen/window_composition.h"
+#include "mixer/surface/keyboard_focus_keeper.h"
 #include "mixer/surface/pointer_targets.h"
 
 #include <QAbstractEventDispatcher>
@@ -200,9 +201,12 @@ bool MixerApp::confirmClose() {
   question.icon = QMessageBox::Critical;
   question.buttons = QMessageBox::Yes | QMessageBox::No;
   question.defaultButton = QMessageBox::No;
+  KeyboardFocusKeeper focus(searchTyping);
   if (dialogs_.messageBox(question) == QMessageBox::Yes) return true;
-  // Back to the view that was shown, which restarts the beat display in view 0.
+  // Back to the view that was shown, which restarts the beat display in view 0;
+  // the keys stay where they were.
   switchView(view);
+  focus.restore();
   return false;
 }
 

@@ -532,7 +532,7 @@ TEST_F(ControlSurfaceTest, APlaylistFileDroppedOnAnAudibleDeckAsksFirst) {
   EXPECT_EQ(app_->deckEntries[1]->path, testing::fixturePath("beat_126bpm.mp3").string());
 }
 
-TEST_F(ControlSurfaceTest, TheAudibleDeckWarningLeavesTheKeysWhereTheyWere) {
+TEST_F(ControlSurfaceTest, TheAudibleDeckWarningAndTheQuitQuestionLeaveTheKeysWhereTheyWere) {
   showActiveWindow();
   KeyboardInterceptor keyboard(*app_, *window_);
   QCoreApplication::instance()->installEventFilter(&keyboard);
@@ -554,6 +554,17 @@ TEST_F(ControlSurfaceTest, TheAudibleDeckWarningLeavesTheKeysWhereTheyWere) {
   QTest::keyClick(window_->windowHandle(), Qt::Key_P);
   ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
   EXPECT_TRUE(browser_->searchEdit->text().isEmpty());
+
+  // So does No at the quit question.
+  play(0);
+  dialogs_.answers.push_back(QMessageBox::No);
+  EXPECT_FALSE(window_->close());
+  ASSERT_EQ(dialogs_.asked.size(), 2u);
+  testing::pumpEvents(20);
+  EXPECT_EQ(QApplication::focusWidget(), browser_->resultsView);
+  EXPECT_FALSE(app_->searchTyping);
+  QTest::keyClick(window_->windowHandle(), Qt::Key_P);
+  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
   QCoreApplication::instance()->removeEventFilter(&keyboard);
 }
 
