@@ -57,7 +57,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 # code is built at -O1, the tests' own code unoptimised, both with line tables: the
 # reports keep their file and line, the build its pace.
 # A leak that lives inside a system library is suppressed by the library's name in
-# tests/sanitizers/lsan.supp (fontconfig alone so far); ours never are.
+# tests/sanitizers/lsan.supp (fontconfig and Qt's VNC screen plugin so far); ours never are.
 cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DMIXOTRON_TEST_CODE_OPTIONS=-O0 \
       -DMIXOTRON_SANITIZE=address,undefined \
