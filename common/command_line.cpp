@@ -129,6 +129,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return result;
 }
 
+std::string desktopEntryName(Program program) {
+  switch (program) {
+    case Program::Mixer:
+      return "org.mixotron.Mixotron";
+    case Program::Setup:
+      return "org.mixotron.Setup";
+    case Program::Cratefiler:
+      return "org.mixotron.Cratefiler";
+  }
+  return {};
+}
+
 std::string helpText(Program program, std::string_view name) {
   const ProgramTexts texts = textsOf(program);
   std::string text = "Usage: " + std::string(name) + " [OPTION]...\n";

@@ -38,6 +38,11 @@ struct CommandLine {
 // options may be shortened to any unambiguous prefix.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
+// The name of the program's desktop entry without ".desktop" (org.mixotron.Mixotron,
+// ...): the window system matches the program's windows to their menu entry and
+// icon by it.
+std::string desktopEntryName(Program program);
+
 // The texts of --help and --version; `name` is the name the program was started by.
 std::string helpText(Program program, std::string_view name);
 std::string versionText(Program program, std::string_view name);

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     return *status;
   }
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(
+      QString::fromStdString(mixotron::desktopEntryName(mixotron::Program::Cratefiler)));
   mixotron::cratefiler::applyClassicLook(application);
   mixotron::cratefiler::SystemVolumes volumes;
   mixotron::cratefiler::MessageBoxAsker asker;

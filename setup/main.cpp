@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     return *status;
   }
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(
+      QString::fromStdString(mixotron::desktopEntryName(mixotron::Program::Setup)));
   mixotron::setup::applyClassicLook(application);
   mixotron::setup::MessageBoxMessenger messenger;
   return mixotron::setup::runSetup(mixotron::setup::DeviceList::fromSoundServer(),

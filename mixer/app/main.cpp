@@ -11,6 +11,8 @@ int main(int argc, char* argv[]) {
     return *status;
   }
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(
+      QString::fromStdString(mixotron::desktopEntryName(mixotron::Program::Mixer)));
   QApplication::setApplicationName(QStringLiteral("Mixotron"));
   mixotron::MessageBoxDialogs dialogs;
   return mixotron::runMixotron(dialogs);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -181,6 +183,25 @@ TEST(StartFromCommandLineTest, EveryProgramHasItsOwnHelp) {
     for (std::string line; std::getline(lines, line);) {
       EXPECT_LE(line.size(), 80u) << "fits a terminal: " << line;
     }
+  }
+}
+
+// The window system finds a program's menu entry and icon by the name the program
+// gives Qt: each name must be a desktop entry we install, for that program.
+TEST(StartFromCommandLineTest, EachProgramNamesItsOwnDesktopEntry) {
+  const std::map<Program, std::string> commands = {
+      {Program::Mixer, "mixotron"},
+      {Program::Setup, "mixotron-setup"},
+      {Program::Cratefiler, "cratefiler"}};
+  for (const auto& [program, command] : commands) {
+    const std::filesystem::path entry = std::filesystem::path(MIXOTRON_DESKTOP_DIR) /
+                                        (desktopEntryName(program) + ".desktop");
+    std::ifstream file(entry);
+    ASSERT_TRUE(file) << entry;
+    std::string line;
+    bool names = false;
+    while (std::getline(file, line)) names |= line == "TryExec=" + command;
+    EXPECT_TRUE(names) << entry << " starts " << command;
   }
 }
 
