@@ -8,6 +8,7 @@
 // Prints figures and ratios; asserts nothing.
 //
 //   browser_bench [files] [cache records] [database lines]
+#include "bench/command_timing.h"
 #include "bench/temporary_folder.h"
 #include "common/music_database_line.h"
 #include "mixer/browser/database_text.h"
@@ -16,8 +17,6 @@
 #include "mixer/browser/track_order.h"
 #include "mixer/deck/track_info_cache.h"
 #include "platform/shell_namespace.h"
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,38 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace mixotron;
-using Clock = std::chrono::steady_clock;
+using namespace mixotron::bench;
 
 constexpr int kRuns = 5;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct CommandRun {
-  double seconds = 0;
-  long long number = -1;  // the number the command printed
-};
-
-// Runs a shell command that prints one number, timing it from start to end.
-CommandRun runCommand(const std::string& command) {
-  CommandRun run;
-  const Clock::time_point start = Clock::now();
-  FILE* output = popen(command.c_str(), "r");
-  if (!output) return run;
-  long long number = -1;
-  const bool read = std::fscanf(output, "%lld", &number) == 1;
-  const int status = pclose(output);
-  run.seconds = secondsSince(start);
-  if (read && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1) run.number = number;
-  return run;
-}
 
 template <typename Work>
 double bestOf(Work work) {
@@ -217,9 +187,7 @@ int benchmarkSearch(const fs::path& work, int lines) {
     size_t found = 0;
     const std::string upper = upperCaseMask(mask);
     const double ours = bestOf([&] { found = text.search(upper).size(); });
-    // LC_ALL=C: grep folds ASCII letters only, as the search does.
-    const CommandRun grep =
-        runCommand("LC_ALL=C grep -c -i -F -e " + shellQuoted(mask) + " " + shellQuoted(file.string()));
+    const CommandRun grep = runCommand(grepCountCommand(mask, file));
     std::printf("  %-18s %9zu %9lld %10.4f %10.4f %10.1f%s\n",
                 *mask ? mask : "(empty)", found, grep.number, ours, grep.seconds,
                 grep.seconds / ours, static_cast<long long>(found) == grep.number ? "" : "  DIFFERENT");

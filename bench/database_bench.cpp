@@ -6,12 +6,11 @@
 // Prints figures and ratios; asserts nothing. Every figure is one thread's work.
 //
 //   database_bench [lines]
+#include "bench/command_timing.h"
 #include "bench/temporary_folder.h"
 #include "common/music_database_line.h"
 #include "cratefiler/music_database.h"
 #include "mixer/browser/database_text.h"
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,13 +25,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace mixotron::bench;
 
 constexpr int kRuns = 3;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -61,39 +56,8 @@ double bestOf(Work work) {
   return timeBestOf(work).wall;
 }
 
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// The best time of a command that prints one number, and that number.
-struct CommandRun {
-  double seconds = 1e30;
-  long long number = -1;
-};
-
-CommandRun runCommand(const std::string& command) {
-  CommandRun best;
-  for (int run = 0; run < kRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    FILE* output = popen(command.c_str(), "r");
-    if (!output) return best;
-    long long number = -1;
-    const bool read = std::fscanf(output, "%lld", &number) == 1;
-    const int status = pclose(output);
-    const double seconds = secondsSince(start);
-    if (!read || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return best;
-    best.number = number;
-    best.seconds = std::min(best.seconds, seconds);
-  }
-  return best;
-}
-
 CommandRun grepCount(const std::string& mask, const fs::path& file) {
-  // LC_ALL=C: grep folds ASCII letters only, as the search does.
-  return runCommand("LC_ALL=C grep -c -i -F -e " + shellQuoted(mask) + " " +
-                    shellQuoted(file.string()));
+  return bestRunOf(grepCountCommand(mask, file), kRuns);
 }
 
 // A DJ's collection in no order: many discs, artists and albums, the lines shuffled
