@@ -541,30 +541,29 @@ TEST_F(ControlSurfaceTest, TheAudibleDeckWarningAndTheQuitQuestionLeaveTheKeysWh
   ASSERT_TRUE(pumpUntil([&] {
     return QApplication::focusWidget() == browser_->resultsView && !app_->searchTyping;
   }));
+  // After the question the keys are where they were, and the deck keys still
+  // work: P pauses.
+  auto expectKeysWhereTheyWere = [&] {
+    testing::pumpEvents(20);
+    EXPECT_EQ(QApplication::focusWidget(), browser_->resultsView);
+    EXPECT_FALSE(app_->searchTyping);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_P);
+    ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
+    EXPECT_TRUE(browser_->searchEdit->text().isEmpty());
+  };
   load(0, "beat_120bpm.mp3");
   play(0);
   dialogs_.answers.push_back(QMessageBox::Cancel);
   dragFixtures({"tone_stereo_44k.mp3"});
   app_->onMouseUp(151, 144 + kPanel);
   ASSERT_EQ(dialogs_.asked.size(), 1u);
-  testing::pumpEvents(20);
-  EXPECT_EQ(QApplication::focusWidget(), browser_->resultsView);
-  EXPECT_FALSE(app_->searchTyping);
-  // The deck keys still work: P pauses.
-  QTest::keyClick(window_->windowHandle(), Qt::Key_P);
-  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
-  EXPECT_TRUE(browser_->searchEdit->text().isEmpty());
+  expectKeysWhereTheyWere();
 
-  // So does No at the quit question.
   play(0);
   dialogs_.answers.push_back(QMessageBox::No);
   EXPECT_FALSE(window_->close());
   ASSERT_EQ(dialogs_.asked.size(), 2u);
-  testing::pumpEvents(20);
-  EXPECT_EQ(QApplication::focusWidget(), browser_->resultsView);
-  EXPECT_FALSE(app_->searchTyping);
-  QTest::keyClick(window_->windowHandle(), Qt::Key_P);
-  ASSERT_TRUE(pumpUntil([&] { return deck(0).playing.load() == 0; }));
+  expectKeysWhereTheyWere();
   QCoreApplication::instance()->removeEventFilter(&keyboard);
 }
 
