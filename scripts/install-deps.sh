@@ -14,6 +14,10 @@ packages=(
   qt6-svg-dev
   desktop-file-utils appstream lintian dpkg-dev man-db
   ccache
+  libavformat-dev libavcodec-dev libavutil-dev libsoxr-dev libtag1-dev
+  librubberband-dev libsndfile1-dev librtmidi-dev
+  jackd2 flac ffmpeg opus-tools vorbis-tools xdg-user-dirs
+  aubio-tools bpm-tools soundstretch fluidsynth fluid-soundfont-gm
 )
 
 missing=()

@@ -20,6 +20,9 @@ options=(-DMIXOTRON_WERROR=ON -DMIXOTRON_PRECOMPILED_HEADERS=ON)
 if command -v ccache >/dev/null; then
   options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  # Paths inside the clone are hashed relative to it, so a clone in another folder
+  # finds the objects an earlier clone compiled.
+  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 fi
 
 # Most tests spend their time waiting on the programs they start (sound devices,
