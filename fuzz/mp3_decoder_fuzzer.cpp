@@ -1,6 +1,9 @@
-// The decoder layer on damaged MP3 files: a deck loads whatever file the DJ drops on
-// it. Opening, decoding, seeking and decoding again must end or refuse the stream
-// with a result code, never crash, hang or write past a block.
+// The decoder layer on damaged music files of every format (MP3 through libmpg123;
+// FLAC, Ogg Vorbis and Opus, WAV, AIFF, MP4 with AAC or ALAC, raw AAC through
+// FFmpeg; the format is told by the content, so one target takes them all, and the
+// seed corpus holds a tiny file of each): a deck loads whatever file the DJ drops
+// on it. Opening, decoding, seeking and decoding again must end or refuse the
+// stream with a result code, never crash, hang or write past a block.
 
 #include <cmath>
 #include <cstddef>

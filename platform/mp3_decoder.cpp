@@ -13,6 +13,11 @@
 #include <cstring>
 #include <new>
 
+#include "platform/audio_container.h"
+#include "platform/ffmpeg_source.h"
+#include "platform/mpg123_source.h"
+#include "platform/pcm_pipeline.h"
+
 namespace mixotron::platform {
 
 namespace {
@@ -33,8 +38,16 @@ uint32_t saturatedTo32Bits(uint64_t value) {
 
 }  // namespace
 
+// Named after the MP3 decoder it first was; it now decodes every format we play.
+// MP3 at 44100 Hz goes straight from libmpg123 into the blocks; MP3 at any other
+// rate and every other format go through `pipeline` (resampling, dither, exact
+// length) from one of the two sources.
 struct Mp3Decoder {
   mpg123_handle* handle = nullptr;
+  Mpg123Source mpg123Source;
+  FfmpegSource ffmpegSource;
+  PcmPipeline pipeline;
+  bool usesPipeline = false;
   DecoderInputModule module{};
   bool hasModule = false;
 
@@ -42,6 +55,7 @@ struct Mp3Decoder {
   std::array<char, PATH_MAX> path{};
   bool inputPrepared = false;
   bool inputOpen = false;
+  bool mpg123Open = false;
   int fd = -1;
 
   int channels = 0;
@@ -79,7 +93,11 @@ void updatePosition(Mp3Decoder& decoder) {
 }
 
 void closeInput(Mp3Decoder& decoder) {
-  if (decoder.inputOpen) mpg123_close(decoder.handle);
+  decoder.pipeline.stop();
+  decoder.ffmpegSource.close();
+  decoder.usesPipeline = false;
+  if (decoder.mpg123Open) mpg123_close(decoder.handle);
+  decoder.mpg123Open = false;
   if (decoder.fd >= 0) ::close(decoder.fd);
   decoder.fd = -1;
   decoder.inputOpen = false;
@@ -100,16 +118,22 @@ int configureHandle(mpg123_handle* handle) {
   // No Frankenstein streams: files glued together from different MPEG streams would
   // change the output format mid-track; decoding such a file ends at the seam, and
   // it ends where the length header says the track ends, so the scanned length and
-  // the decoded audio agree. Gapless decoding and automatic resampling are on by
-  // default: the first trims the encoder's delay and padding, so a track holds
-  // exactly the samples that were encoded; the second serves the rate below.
+  // the decoded audio agree. Gapless decoding is on by default: it trims the
+  // encoder's delay and padding, so a track holds exactly the samples that were
+  // encoded.
   const long flags = MPG123_QUIET | MPG123_NO_FRANKENSTEIN;
   if (mpg123_param2(handle, MPG123_ADD_FLAGS, flags, 0.0) != MPG123_OK) return kDecoderErrorLibrary;
-  // Only 44100 Hz signed 16-bit: libmpg123 then resamples any other rate itself.
+  // Signed 16-bit at the stream's own rate: rates other than 44100 Hz are resampled
+  // by soxr in the pipeline, far better than libmpg123's own resampler would.
   if (mpg123_format_none(handle) != MPG123_OK) return kDecoderErrorLibrary;
-  if (mpg123_format(handle, kDecoderOutputRate, MPG123_MONO | MPG123_STEREO,
-                    MPG123_ENC_SIGNED_16) != MPG123_OK) {
-    return kDecoderErrorLibrary;
+  const long* rates = nullptr;
+  size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (size_t i = 0; i < rateCount; ++i) {
+    if (mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) !=
+        MPG123_OK) {
+      return kDecoderErrorLibrary;
+    }
   }
   return kDecoderSuccess;
 }
@@ -119,16 +143,24 @@ int refusalFor(int mpg123Result, mpg123_handle* handle) {
   return code == MPG123_OUT_OF_MEM ? kDecoderErrorOutOfMemory : kDecoderErrorNotMp3;
 }
 
-// Checks that the opened stream is 44100 Hz 16-bit Layer III audio with a length,
-// and records its shape.
+int startPipeline(Mp3Decoder& decoder, PcmSource& source) {
+  if (!decoder.pipeline.start(&source)) return kDecoderErrorNotMp3;
+  decoder.usesPipeline = true;
+  decoder.channels = decoder.pipeline.channels();
+  decoder.totalFrames = decoder.pipeline.frames();
+  decoder.blockStartFrame = 0;
+  return decoder.totalFrames > 0 ? kDecoderSuccess : kDecoderErrorNoAudio;
+}
+
+// Checks that the opened stream is 16-bit Layer III audio with a length, and
+// records its shape; a rate other than 44100 Hz sets up the pipeline.
 int measureStream(Mp3Decoder& decoder) {
   long rate = 0;
   int channels = 0;
   int encoding = 0;
   int result = mpg123_getformat(decoder.handle, &rate, &channels, &encoding);
   if (result != MPG123_OK) return refusalFor(result, decoder.handle);
-  if (rate != kDecoderOutputRate || encoding != MPG123_ENC_SIGNED_16 ||
-      (channels != 1 && channels != 2)) {
+  if (encoding != MPG123_ENC_SIGNED_16 || (channels != 1 && channels != 2)) {
     return kDecoderErrorNotMp3;
   }
   mpg123_frameinfo2 frame{};
@@ -146,7 +178,17 @@ int measureStream(Mp3Decoder& decoder) {
   decoder.channels = channels;
   decoder.totalFrames = static_cast<uint64_t>(length);
   decoder.blockStartFrame = start > 0 ? static_cast<uint64_t>(start) : 0;
-  return kDecoderSuccess;
+  if (rate == kDecoderOutputRate) return kDecoderSuccess;
+
+  decoder.mpg123Source.attach(decoder.handle, static_cast<int>(rate), channels,
+                              decoder.totalFrames);
+  return startPipeline(decoder, decoder.mpg123Source);
+}
+
+int openWithFfmpeg(Mp3Decoder& decoder, AudioContainer container) {
+  const int opened = decoder.ffmpegSource.open(decoder.fd, container);
+  if (opened != kDecoderSuccess) return opened;
+  return startPipeline(decoder, decoder.ffmpegSource);
 }
 
 int openPreparedInput(Mp3Decoder& decoder) {
@@ -157,12 +199,19 @@ int openPreparedInput(Mp3Decoder& decoder) {
   if (fstat(decoder.fd, &info) != 0 || !S_ISREG(info.st_mode)) return kDecoderErrorCannotOpen;
   if (info.st_size == 0) return kDecoderErrorNotMp3;
 
-  const int result = mpg123_open_fd(decoder.handle, decoder.fd);
-  if (result != MPG123_OK) return refusalFor(result, decoder.handle);
-  decoder.inputOpen = true;
-
-  const int measured = measureStream(decoder);
-  if (measured != kDecoderSuccess) return measured;
+  const AudioContainer container = sniffContainer(decoder.fd);
+  if (container != AudioContainer::kOther) {
+    decoder.inputOpen = true;
+    const int opened = openWithFfmpeg(decoder, container);
+    if (opened != kDecoderSuccess) return opened;
+  } else {
+    const int result = mpg123_open_fd(decoder.handle, decoder.fd);
+    if (result != MPG123_OK) return refusalFor(result, decoder.handle);
+    decoder.inputOpen = true;
+    decoder.mpg123Open = true;
+    const int measured = measureStream(decoder);
+    if (measured != kDecoderSuccess) return measured;
+  }
 
   const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
   decoder.inputInfo.size = static_cast<uint32_t>(fileSize & UINT32_MAX);
@@ -178,10 +227,24 @@ void endStream(Mp3Decoder& decoder, int result) {
   decoder.endResult = result;
 }
 
+void readPipelineIntoBlock(Mp3Decoder& decoder) {
+  const auto channels = static_cast<size_t>(decoder.channels);
+  const size_t filledFrames = decoder.blockFill / (channels * sizeof(int16_t));
+  const PcmRead got = decoder.pipeline.read(decoder.block.data() + filledFrames * channels,
+                                            kDecoderBlockFrames - filledFrames);
+  decoder.blockFill += got.frames * channels * sizeof(int16_t);
+  if (got.status == PcmReadStatus::kEnd) endStream(decoder, kDecoderEndOfStream);
+  if (got.status == PcmReadStatus::kBroken) endStream(decoder, kDecoderErrorRead);
+}
+
 // One mpg123_read into the rest of the block. Ends the stream on end of file, on an
 // error, and on an output format change (which only a broken stream can still
 // produce here).
 void readIntoBlock(Mp3Decoder& decoder) {
+  if (decoder.usesPipeline) {
+    readPipelineIntoBlock(decoder);
+    return;
+  }
   auto* bytes = reinterpret_cast<unsigned char*>(decoder.block.data());
   size_t got = 0;
   const int result = mpg123_read(decoder.handle, bytes + decoder.blockFill,
@@ -220,6 +283,17 @@ int deliverBlock(Mp3Decoder& decoder, void* destination) {
   return kDecoderSuccess;
 }
 
+// The pipeline lands exactly on the frame asked for.
+int seekPipeline(Mp3Decoder& decoder, uint64_t target) {
+  if (!decoder.pipeline.seek(target)) {
+    endStream(decoder, kDecoderErrorSeek);
+    return kDecoderErrorSeek;
+  }
+  decoder.blockStartFrame = std::min(target, decoder.totalFrames);
+  updatePosition(decoder);
+  return kDecoderSuccess;
+}
+
 }  // namespace
 
 const char* decoder_result_text(int result) {
@@ -230,12 +304,12 @@ const char* decoder_result_text(int result) {
     case kDecoderErrorNoInputModule: return "no input module registered for this input";
     case kDecoderErrorNoInput: return "no input prepared or opened";
     case kDecoderErrorCannotOpen: return "the file cannot be opened or is not a regular file";
-    case kDecoderErrorNotMp3: return "the file holds no MPEG audio Layer III stream";
-    case kDecoderErrorNoAudio: return "the MP3 stream holds no audio";
+    case kDecoderErrorNotMp3: return "the file holds no music stream that can be played";
+    case kDecoderErrorNoAudio: return "the music stream holds no audio";
     case kDecoderErrorOutOfMemory: return "out of memory";
-    case kDecoderErrorLibrary: return "the MP3 decoding library refused its set-up";
-    case kDecoderErrorRead: return "the MP3 stream broke off";
-    case kDecoderErrorSeek: return "the MP3 stream cannot be positioned";
+    case kDecoderErrorLibrary: return "the decoding library refused its set-up";
+    case kDecoderErrorRead: return "the music stream broke off";
+    case kDecoderErrorSeek: return "the music stream cannot be positioned";
     case kDecoderTryAgain: return "not ready yet, try again";
     default: return "unknown decoder result";
   }
@@ -336,6 +410,7 @@ int decoder_input_seek_to_position(Mp3Decoder* decoder, float position) {
   decoder->retriesInARow = 0;
   decoder->streamEnded = false;
   decoder->endResult = kDecoderEndOfStream;
+  if (decoder->usesPipeline) return seekPipeline(*decoder, static_cast<uint64_t>(target));
   const off_t landed = mpg123_seek(decoder->handle, target, SEEK_SET);
   // The position must tell where decoding really resumes, so it comes from where
   // the library says it is, not from the target.

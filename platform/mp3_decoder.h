@@ -1,26 +1,45 @@
 #pragma once
 
-// The MP3 decoder each deck plays through, over libmpg123. The deck drives it with
-// a handful of C-style calls and reads three small records after them, so the deck
-// code stays the same whatever decodes underneath.
+// The decoder each deck plays through. The deck drives it with a handful of C-style
+// calls and reads three small records after them, so the deck code stays the same
+// whatever decodes underneath. (The names say MP3 because MP3 came first; every
+// format below goes through the same calls.)
+//
+// Formats, told by the file's content, not its name (audio_container.h): MP3 over
+// libmpg123; FLAC, Ogg Vorbis, Opus and Ogg FLAC, WAV/RF64/Wave64, AIFF/AIFF-C,
+// MP4/M4A with AAC or ALAC, and raw AAC over FFmpeg (ffmpeg_source.h).
 //
 // What every caller can rely on:
 // - Audio comes out at 44100 Hz, signed 16-bit, native byte order, channels
-//   interleaved, whatever the file's own rate: 48000, 32000 and the MPEG-2/2.5 rates
-//   are resampled so a track plays at its true speed and pitch. Mono files stay mono.
+//   interleaved, whatever the file's own rate: any other rate is resampled with
+//   libsoxr at high quality (pcm_pipeline.h) so a track plays at its true speed and
+//   pitch. Mono files stay mono; more than two channels are folded to stereo.
+//   Sources of more than 16 bits, float sources and resampled ones are reduced to
+//   16 bits with TPDF dither; 16-bit sources at 44100 Hz come out bit for bit.
 // - Every decoded block is exactly 1152 frames (4608 bytes stereo, 2304 bytes mono),
 //   whatever the MPEG version's frame length. The last block of a stream is padded
 //   with silence to the full length, so no decoded sample is ever dropped.
 // - The stream position is the fraction of the track's frames before the next block
 //   to be decoded; after a seek it is the fraction of the frame where decoding really
 //   resumes, so the deck can compute how far that is from where it wanted to be.
-// - Only MPEG audio Layer III streams are accepted (see decoder_input_open).
+//   Seeks land on the exact frame asked for in every format but MP3 at 44100 Hz,
+//   where libmpg123 says where it resumed. In lossy formats other than MP3 the
+//   samples after a seek may differ from a straight decode by a few LSB (the
+//   codec's overlap, settled by a 0.1 s pre-roll; at most 128 LSB in the tests).
+// - The length is exact: the container's own count where it is exact (FLAC, PCM,
+//   MP3 through a full scan), a full decode at open otherwise (Vorbis, Opus, AAC),
+//   so the codec's priming and padding are counted as playing drops them. Raw AAC
+//   states neither, so its 1024 frames of priming and the padding to a whole AAC
+//   frame stay in.
 // - No call throws, crashes or hangs on a damaged or vanishing file: it ends the
 //   stream or refuses it with a result code instead.
 //
 // A decoder is used by one thread at a time (the deck's engine thread; creation and
 // deletion may happen on another one). Everything the audio path needs is allocated
-// by decoder_new and decoder_input_open; decoder_decode allocates nothing.
+// by decoder_new and decoder_input_open; decoder_decode allocates nothing for MP3.
+// For the FFmpeg formats, libavformat gives each packet read a fresh data buffer
+// (see ffmpeg_source.h); a seek in a resampled stream restarts soxr, which
+// reallocates its state (soxr_resampler.h).
 
 #include <cstdint>
 
@@ -38,10 +57,10 @@ inline constexpr int kDecoderErrorInvalidArgument = -501;
 inline constexpr int kDecoderErrorNoInputModule = -502;  // no module registered, or bad index
 inline constexpr int kDecoderErrorNoInput = -503;        // no input prepared or opened
 inline constexpr int kDecoderErrorCannotOpen = -504;     // missing, unreadable or not a file
-inline constexpr int kDecoderErrorNotMp3 = -505;         // no MPEG Layer III audio found
-inline constexpr int kDecoderErrorNoAudio = -506;        // MP3 headers but no audio frames
+inline constexpr int kDecoderErrorNotMp3 = -505;         // no music stream we can play
+inline constexpr int kDecoderErrorNoAudio = -506;        // a music stream without audio
 inline constexpr int kDecoderErrorOutOfMemory = -507;
-inline constexpr int kDecoderErrorLibrary = -508;  // libmpg123 refused its set-up
+inline constexpr int kDecoderErrorLibrary = -508;  // a decoding library refused its set-up
 inline constexpr int kDecoderErrorRead = -509;     // the stream broke off while decoding
 inline constexpr int kDecoderErrorSeek = -510;
 // decoder_decode: part of a block is ready, call again for the rest. Never returned
@@ -106,12 +125,16 @@ int decoder_input_module_register(Mp3Decoder* decoder, const DecoderInputModule*
 // more, which no file can have.
 int decoder_input_new(Mp3Decoder* decoder, const char* path, int moduleIndex);
 
-// Opens the prepared input and measures the whole stream (a full scan, so the
-// length is exact for VBR files without a length header). Refused (result
-// <= kDecoderRefusedBound) unless it is a regular, non-empty file holding an MPEG
-// audio Layer III stream with at least one frame of audio. Layer I and II streams
-// are refused too: this is an MP3 mixer, and accepting only Layer III makes a stray
-// header-like pattern in a non-MP3 file even less likely to pass for audio.
+// Opens the prepared input and measures the whole stream (see "The length is
+// exact" above). The format is chosen by the file's first bytes: FLAC, Ogg,
+// RIFF/RF64/Wave64, AIFF, MP4 and ADTS signatures go to FFmpeg, which must then
+// find a stream of a codec we play (FLAC, Vorbis, Opus, AAC, ALAC, PCM); anything
+// else is offered to libmpg123 as MP3. Refused (result <= kDecoderRefusedBound,
+// kDecoderErrorNotMp3 for what holds no music) unless it is a regular, non-empty
+// file holding such a stream with at least one frame of audio. MP3 means MPEG
+// audio Layer III only: Layer I and II streams are refused, which makes a stray
+// header-like pattern in a file that is not music even less likely to pass for
+// audio.
 int decoder_input_open(Mp3Decoder* decoder);
 
 // Decodes the next block of 1152 frames into `destination` (which must hold 4608

@@ -385,7 +385,7 @@ TEST_F(Mp3DecoderTest, RefusesWhatIsNotAnMp3AndStaysUsable) {
   };
   const Case files[] = {
       {"text.mp3", repeatedText("This is not an MP3 file.\n", 200)},
-      {"wave.mp3", waveFile()},
+      {"wave_without_samples.mp3", waveFile().substr(0, 44)},
       {"random.mp3", randomBytes(64 * 1024)},
       {"empty.mp3", ""},
       {"three_bytes.mp3", mp3.substr(0, 3)},
@@ -414,6 +414,15 @@ TEST_F(Mp3DecoderTest, RefusesWhatIsNotAnMp3AndStaysUsable) {
     EXPECT_NE(decoder_input_seek_to_position(decoder_, 0.5f), kDecoderSuccess);
   }
   EXPECT_EQ(decodeWhole(fixturePath("tone_48k.mp3")).endResult, kDecoderEndOfStream);
+}
+
+// The format is told by the content, not the name: a WAV file named .mp3 plays.
+TEST_F(Mp3DecoderTest, AWaveFileNamedMp3PlaysAsWave) {
+  writeBytes(tempDir() / "wave.mp3", waveFile());
+  const DecodedStream stream = decodeWhole(tempDir() / "wave.mp3");
+  EXPECT_EQ(decoder_input_info(decoder_).frames, 44100u);
+  EXPECT_EQ(stream.endResult, kDecoderEndOfStream);
+  EXPECT_NEAR(toneFrequency(stream.samples, 2, 0, 0, 44100), 440.0, 2.0);
 }
 
 TEST_F(Mp3DecoderTest, RefusesInputsWithoutARegisteredModule) {
