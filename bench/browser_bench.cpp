@@ -84,7 +84,7 @@ const InHistory kNotPlayed = [](const std::string&, const std::string&) { return
 
 size_t fillFileList(const ShellNamespace& shell, const ItemIdList& folder,
                     const TrackInfoCache& cache, TrackList& list) {
-  refillFileList(list, shell, folder, &cache, kNotPlayed);
+  refillFileList(list, shell, folder, &cache, kNotPlayed, TagReading::Off);
   return list.size();
 }
 

@@ -1,6 +1,7 @@
 #include "cratefiler/drive_walk.h"
 
 #include "common/music_database_line.h"
+#include "common/music_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,15 +16,9 @@ namespace mixotron::cratefiler {
 
 namespace {
 
-constexpr std::string_view kMp3Extension = ".mp3";
-
-char lowerCaseLetter(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
-}
-
 bool isHidden(const char* name) { return name[0] == '.'; }
 
-enum class EntryKind { mp3File, folder, other };
+enum class EntryKind { musicFile, folder, other };
 
 // Decides from the listing's type where it can, so that a folder of plain files
 // costs no stat call; links and file systems that give no type are asked.
@@ -38,11 +33,11 @@ EntryKind kindOf(int folderFd, const dirent& entry) {
   }
   if (type == DT_DIR) return EntryKind::folder;
   if (type != DT_REG && type != DT_LNK) return EntryKind::other;
-  if (!hasMp3Extension(entry.d_name)) return EntryKind::other;
-  if (type == DT_REG) return EntryKind::mp3File;
+  if (!isMusicFileName(entry.d_name)) return EntryKind::other;
+  if (type == DT_REG) return EntryKind::musicFile;
   struct stat target {};
   if (::fstatat(folderFd, entry.d_name, &target, 0) == 0 && S_ISREG(target.st_mode)) {
-    return EntryKind::mp3File;
+    return EntryKind::musicFile;
   }
   return EntryKind::other;
 }
@@ -89,7 +84,7 @@ class DriveWalk {
     outcome_.failure = ScanFailure{folder, std::strerror(error)};
   }
 
-  // Takes the folder's MP3 files into the outcome and gives its sub-folders. The
+  // Takes the folder's music files into the outcome and gives its sub-folders. The
   // root may be reached through a link (a mount point named by one); below it no
   // link to a folder is followed, even one swapped in while the walk runs.
   bool list(const std::string& folder, const std::string& path, bool isRoot, bool storable,
@@ -126,7 +121,7 @@ class DriveWalk {
       }
       if (isHidden(entry->d_name)) continue;  // ".", ".." and hidden names alike
       switch (kindOf(fd, *entry)) {
-        case EntryKind::mp3File: addFile(path, entry->d_name, storable); break;
+        case EntryKind::musicFile: addFile(path, entry->d_name, storable); break;
         case EntryKind::folder: subFolders.emplace_back(entry->d_name); break;
         case EntryKind::other: break;
       }
@@ -161,13 +156,6 @@ class DriveWalk {
 };
 
 }  // namespace
-
-bool hasMp3Extension(std::string_view name) {
-  if (name.size() < kMp3Extension.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kMp3Extension.size());
-  return std::equal(tail.begin(), tail.end(), kMp3Extension.begin(),
-                    [](char a, char b) { return lowerCaseLetter(a) == b; });
-}
 
 ScanOutcome walkDrive(std::string_view discPrefix, std::string_view driveRoot,
                       const ScanProgressListener& progress) {

@@ -14,7 +14,7 @@ namespace mixotron::cratefiler {
 
 // Where a scan has got to, reported once for every folder it opens.
 struct ScanProgress {
-  std::size_t filesFound = 0;  // MP3 files met so far, duplicates included
+  std::size_t filesFound = 0;  // music files met so far, duplicates included
   std::string_view folder;     // the folder being read, a full path ending with "/"
 };
 
@@ -39,14 +39,15 @@ struct ScanOutcome {
   std::optional<ScanFailure> failure;
 };
 
-// Makes one entry "<discPrefix><driveRoot><path>" for every MP3 file on the
+// Makes one entry "<discPrefix><driveRoot><path>" for every music file on the
 // volume whose paths begin with `driveRoot` (a mount point without its final "/",
 // so "" for the root volume). In each folder the files come first, then the
 // sub-folders, each in the order the file system lists them, sub-folders depth
 // first; so of two files whose entries differ only in letter case, the one met
 // first comes first.
 //
-// A file counts when its name ends with ".mp3" in any letter case and it is a
+// A file counts when its name ends with a music extension (".mp3", ".flac", ...:
+// common/music_files.h) in any letter case and it is a
 // regular file (or a link to one). Names that begin with "." are hidden and left
 // out, files and folders alike. Links to folders are not followed, and a folder
 // where another volume is mounted is not entered, as a scan covers one volume. A
@@ -54,8 +55,5 @@ struct ScanOutcome {
 // the walk runs; any other failure to read stops the walk (ScanOutcome::failure).
 ScanOutcome walkDrive(std::string_view discPrefix, std::string_view driveRoot,
                       const ScanProgressListener& progress = {});
-
-// True for "x.mp3", "Song.MP3": the test the walk applies to a file's name.
-bool hasMp3Extension(std::string_view name);
 
 }  // namespace mixotron::cratefiler

@@ -1,23 +1,12 @@
 #include "cratefiler/split_entry.h"
 
+#include "common/music_files.h"
+
 #include <algorithm>
 
 namespace mixotron::cratefiler {
 
 namespace {
-
-constexpr std::string_view kMp3Extension = ".mp3";
-
-char lowerCaseLetter(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
-}
-
-bool endsWithMp3(std::string_view text) {
-  if (text.size() < kMp3Extension.size()) return false;
-  const std::string_view tail = text.substr(text.size() - kMp3Extension.size());
-  return std::equal(tail.begin(), tail.end(), kMp3Extension.begin(),
-                    [](char a, char b) { return lowerCaseLetter(a) == b; });
-}
 
 // Spaces and control characters count as blanks; bytes of accented letters do not.
 bool isBlank(char byte) { return static_cast<unsigned char>(byte) <= ' '; }
@@ -66,7 +55,7 @@ void splitName(std::string_view name, EntryFields& fields) {
 }  // namespace
 
 EntryFields SplitEntry(std::string_view entry) {
-  if (endsWithMp3(entry)) entry.remove_suffix(kMp3Extension.size());
+  entry.remove_suffix(musicExtensionLength(entry));
   EntryFields fields;
   fields.disc = takeBeforeFirst(entry, '=');
   fields.folder = takeThroughLast(entry, '/');

@@ -14,7 +14,8 @@ struct EntryFields {
 };
 
 // Derives the display fields from a database entry "<disc>=<path>" and the file's
-// name alone (no tag is read), in this order: a final ".mp3" in any case goes; the
+// name alone (no tag is read: the disc is mostly not in the drive), in this order:
+// a final music extension (".mp3", ".flac", ...) in any case goes; the
 // disc is cut off at the first "="; the folder at the last "/"; in the name left
 // "_" reads as a space and blanks and control characters are trimmed. Then
 // "(Artist) Title" or "(Artist) - Title", else "Artist - Title" (at the first

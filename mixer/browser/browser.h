@@ -2,12 +2,14 @@
 
 #include "mixer/browser/browser_layout.h"
 #include "mixer/browser/database_text.h"
+#include "mixer/browser/file_list_tags.h"
 #include "mixer/browser/playlist_and_history.h"
 #include "mixer/browser/track_list.h"
 #include "platform/shell_namespace.h"
 
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -133,6 +135,8 @@ class Browser {
   void emptyFolderTree();
   void fillFileList(QTreeWidgetItem* item);
   void sortFileList(int column);
+  // The file list's tags are still being read (the list shows file names meanwhile).
+  bool readingFileTags() const;
   void rootToDesktop();
   void rootToSelectedFolder();
 
@@ -176,12 +180,17 @@ class Browser {
   BrowserList listIdOf(BrowserListView* list) const;
   TrackList& trackListOf(BrowserListView* list);
   QPixmap bitmap(int id) const;
+  void createFileListTags();
+  void applyFileListTags();
 
   MixerApp& app_;
   ShellNamespace shell_;
   std::unique_ptr<DeckSlots> decks_;
   std::unique_ptr<PlaylistAndHistory> lists_;
   std::unique_ptr<TrackListModel> fileListModel_;
+  // Reads the file list's tags after each refill; the timer brings them in.
+  std::unique_ptr<FileListTags> fileListTags_;
+  std::unique_ptr<QTimer> fileListTagTimer_;
   std::unique_ptr<TrackListModel> playlistModel_;
   std::unique_ptr<TrackListModel> historyModel_;
   std::unique_ptr<DatabaseResultsModel> resultsModel_;

@@ -173,6 +173,7 @@ void Browser::createLists(QWidget* window) {
   helpPicture->setAlignment(Qt::AlignCenter);
 
   fileListModel_ = std::make_unique<TrackListModel>(fileList, &trackIcons_);
+  createFileListTags();
   playlistModel_ = std::make_unique<TrackListModel>(playlist, &trackIcons_);
   historyModel_ = std::make_unique<TrackListModel>(history, nullptr);
   resultsModel_ = std::make_unique<DatabaseResultsModel>(results);
@@ -302,6 +303,9 @@ void Browser::destroyControls() {
   lists_.reset();
   playlist.clear();
   history.clear();
+  // The tag reading writes into the file list's entries: it goes first.
+  fileListTagTimer_.reset();
+  fileListTags_.reset();
   fileList.clear();
   fileListModel_.reset();
   playlistModel_.reset();

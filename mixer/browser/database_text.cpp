@@ -1,6 +1,7 @@
 #include "mixer/browser/database_text.h"
 
 #include "common/music_database_line.h"
+#include "common/track_tags.h"
 #include "mixer/browser/track_order.h"
 
 #if defined(__SSE2__)
@@ -122,11 +123,12 @@ int compareDatabaseLines(std::string_view first, std::string_view second, int ke
 
 TrackEntryPtr databaseLineEntry(std::string_view line) {
   const DatabaseLineFields fields = splitDatabaseLine(line);
-  TrackName name = parseTrackName(fields.fileName);
+  const std::string path(fields.path);
+  TrackName name = trackNameOf(fields.fileName, readTrackTags(path));
   auto entry = std::make_unique<TrackEntry>();
   entry->artist = std::move(name.artist);
   entry->title = std::move(name.title);
-  entry->path = std::string(fields.path);
+  entry->path = path;
   return entry;
 }
 

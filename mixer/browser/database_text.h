@@ -28,7 +28,10 @@ std::string databaseCellText(std::string_view line, int column);
 int compareDatabaseLines(std::string_view first, std::string_view second, int key);
 
 // The entry a dragged result hands to a deck or the playlist: the line's path, the
-// title and artist of its file name, tempo 0, status 0 (no cache, no history).
+// title and artist of the file's tags when the file is at hand, else of its file
+// name; tempo 0, status 0 (no cache, no history). The results list itself shows
+// the file names' titles: the database holds no tags, and its discs are mostly
+// not in the drive.
 TrackEntryPtr databaseLineEntry(std::string_view line);
 
 // The music database file held in memory for the search: the file's bytes with

@@ -1,5 +1,6 @@
 #include "mixer/browser/folder_listing.h"
 
+#include "common/music_files.h"
 #include "mixer/browser/track_order.h"
 #include "mixer/deck/track_info_cache.h"
 
@@ -18,15 +19,6 @@ namespace mixotron {
 namespace {
 
 constexpr int64_t kPlaylistSize = -1;
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view lowerSuffix) {
-  if (text.size() < lowerSuffix.size()) return false;
-  std::string_view tail = text.substr(text.size() - lowerSuffix.size());
-  return std::equal(tail.begin(), tail.end(), lowerSuffix.begin(), [](char c, char wanted) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return c == wanted;
-  });
-}
 
 std::string folderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -103,10 +95,8 @@ class OpenFolder {
 enum class ListedKind { Track, Playlist, Neither };
 
 ListedKind kindByName(std::string_view path) {
-  if (endsWithIgnoringCase(path, ".mp3")) return ListedKind::Track;
-  if (endsWithIgnoringCase(path, ".pls") || endsWithIgnoringCase(path, ".m3u")) {
-    return ListedKind::Playlist;
-  }
+  if (isMusicFileName(path)) return ListedKind::Track;
+  if (isPlaylistFileName(path)) return ListedKind::Playlist;
   return ListedKind::Neither;
 }
 
@@ -153,20 +143,25 @@ std::vector<ListedFile> listFolderFiles(const ShellNamespace& shell,
   return files;
 }
 
+TrackTags tagsOfListedFile(const ListedFile& file) {
+  return file.size < 0 ? TrackTags{} : readTrackTags(file.path);
+}
+
 FileListItem makeFileEntry(const ListedFile& file, const TrackInfoCache* cache,
-                           const InHistory& inHistory) {
+                           const InHistory& inHistory, const TrackTags& tags) {
   auto entry = std::make_unique<TrackEntry>();
   entry->path = file.path;
   if (file.size < 0) {
     entry->status = TRACK_PLAYLIST;
     entry->title = file.displayName;
   } else {
-    TrackName name = parseTrackName(file.displayName);
+    TrackName name = trackNameOf(file.displayName, tags);
     entry->title = std::move(name.title);
     entry->artist = std::move(name.artist);
+    entry->bpm = tags.bpm;
     if (cache != nullptr) {
       TrackInfo record = cache->lookup(file.path, static_cast<uint32_t>(file.size));
-      entry->bpm = record.bpm;
+      entry->bpm = shownTempo(record.bpm, tags.bpm);
       entry->status = record.dateStamp;
     }
   }
@@ -176,20 +171,28 @@ FileListItem makeFileEntry(const ListedFile& file, const TrackInfoCache* cache,
   return FileListItem{std::move(entry), icon};
 }
 
-void refillFileList(TrackList& list, const ShellNamespace& shell, const ItemIdList& folderAbsolute,
-                    const TrackInfoCache* cache, const InHistory& inHistory) {
+std::vector<ListedTrack> refillFileList(TrackList& list, const ShellNamespace& shell,
+                                       const ItemIdList& folderAbsolute,
+                                       const TrackInfoCache* cache, const InHistory& inHistory,
+                                       TagReading tagReading) {
   list.clear();
-  const std::vector<ListedFile> files = listFolderFiles(shell, folderAbsolute);
+  std::vector<ListedFile> files = listFolderFiles(shell, folderAbsolute);
   std::vector<TrackList::NewItem> items;
+  std::vector<ListedTrack> tracks;
   items.reserve(files.size());
+  tracks.reserve(files.size());
   for (auto file = files.rbegin(); file != files.rend(); ++file) {
-    FileListItem listed = makeFileEntry(*file, cache, inHistory);
+    const TrackTags tags =
+        tagReading == TagReading::On ? tagsOfListedFile(*file) : TrackTags{};
+    FileListItem listed = makeFileEntry(*file, cache, inHistory, tags);
+    if (file->size >= 0) tracks.push_back(ListedTrack{std::move(*file), listed.entry.get()});
     items.push_back(TrackList::NewItem{std::move(listed.entry), listed.icon});
   }
   list.insertAll(0, std::move(items));
   list.sort([](const TrackEntry& a, const TrackEntry& b) {
     return compareFileEntries(a, b, kSortAfterRefill);
   });
+  return tracks;
 }
 
 }  // namespace mixotron

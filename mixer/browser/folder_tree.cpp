@@ -18,6 +18,10 @@ namespace mixotron {
 
 namespace {
 
+// How often the file list takes in the tags read meanwhile, in milliseconds: often
+// enough that they seem to come with the list, seldom enough to cost nothing.
+constexpr int kFileTagPollMs = 50;
+
 enum class FolderKind { Desktop, Home, FileSystemRoot, Volume, Folder };
 
 FolderKind kindOf(const ShellNamespace& shell, const ItemIdList& absolute) {
@@ -156,20 +160,50 @@ void Browser::emptyFolderTree() {
   clearingTree = false;
 }
 
+// The list is filled from the file names at once and the tags follow from a
+// thread of their own: opening every file of a large folder, or of one on a slow
+// drive, would hold the whole mixer up for seconds.
 void Browser::fillFileList(QTreeWidgetItem* treeItem) {
   if (clearingTree) return;
+  if (fileListTags_) fileListTags_->cancel();
   fileListModel_->beginBulkChange();
   if (auto* item = dynamic_cast<FolderTreeItem*>(treeItem)) {
     const InHistory inHistory = [this](const std::string& title, const std::string& artist) {
       return lists_ && lists_->isInHistory(title, artist);
     };
-    refillFileList(fileList, shell_, item->absolute, app_.trackInfoCache.get(), inHistory);
+    std::vector<ListedTrack> tracks = refillFileList(
+        fileList, shell_, item->absolute, app_.trackInfoCache.get(), inHistory, TagReading::Off);
     fileSortKey = kSortAfterRefill;
+    if (fileListTags_) {
+      fileListTags_->start(std::move(tracks), app_.trackInfoCache.get(), inHistory);
+      if (fileListTags_->busy()) fileListTagTimer_->start();
+    }
   } else {
     fileList.clear();
   }
   fileListModel_->endBulkChange();
 }
+
+void Browser::createFileListTags() {
+  fileListTags_ = std::make_unique<FileListTags>(fileList);
+  fileListTagTimer_ = std::make_unique<QTimer>();
+  fileListTagTimer_->setInterval(kFileTagPollMs);
+  QObject::connect(fileListTagTimer_.get(), &QTimer::timeout, [this] { applyFileListTags(); });
+}
+
+// Brings in the tags read so far; once all are in, the list takes its order again
+// by the last sort key, as titles, tempos and played marks may have changed.
+void Browser::applyFileListTags() {
+  if (!fileListTags_) return;
+  if (fileListTags_->apply()) {
+    const int key = fileSortKey;
+    fileList.sort(
+        [key](const TrackEntry& a, const TrackEntry& b) { return compareFileEntries(a, b, key); });
+  }
+  if (!fileListTags_->busy()) fileListTagTimer_->stop();
+}
+
+bool Browser::readingFileTags() const { return fileListTags_ && fileListTags_->busy(); }
 
 void Browser::sortFileList(int column) {
   const int key = nextSortKey(column, fileSortKey);

@@ -1,5 +1,6 @@
 #include "mixer/browser/playlist_and_history.h"
 
+#include "common/track_tags.h"
 #include "mixer/browser/playlist_file.h"
 #include "mixer/browser/runtime_random.h"
 #include "mixer/deck/track_info_cache.h"
@@ -45,13 +46,18 @@ std::vector<TrackEntryPtr> PlaylistAndHistory::readPlaylistFile(const std::strin
   for (const std::string& trackPath : *paths) {
     auto entry = std::make_unique<TrackEntry>();
     entry->path = trackPath;
-    TrackName name = parseTrackName(fileNameOf(trackPath));
+    struct stat found {};
+    const bool atHand = ::stat(trackPath.c_str(), &found) == 0 && S_ISREG(found.st_mode);
+    // The tags of a file at hand: a path in a playlist that is missing, or names a
+    // folder, shows by its name alone.
+    const TrackTags tags = atHand ? readTrackTags(trackPath) : TrackTags{};
+    TrackName name = trackNameOf(fileNameOf(trackPath), tags);
     entry->title = std::move(name.title);
     entry->artist = std::move(name.artist);
-    struct stat found {};
-    if (cache_ && ::stat(trackPath.c_str(), &found) == 0 && S_ISREG(found.st_mode)) {
+    entry->bpm = tags.bpm;
+    if (cache_ && atHand) {
       const TrackInfo record = cache_->lookup(trackPath, static_cast<uint32_t>(found.st_size));
-      entry->bpm = record.bpm;
+      entry->bpm = shownTempo(record.bpm, tags.bpm);
       entry->status = record.dateStamp;
     }
     if (isInHistory(entry->title, entry->artist)) entry->status = TRACK_PLAYED;

@@ -41,7 +41,8 @@ class PlaylistAndHistory {
   PlaylistAndHistory(TrackList& fileList, TrackList& playlist, TrackList& history,
                      const TrackInfoCache* cache, DeckSlots& decks, std::atomic<bool>& autoMix);
 
-  // The tracks of a playlist file, in file order, each with its tempo and date from
+  // The tracks of a playlist file, in file order, each with its title, artist and
+  // tempo from its tags (else from its name) and its measured tempo and date from
   // the cache when the file exists, and marked played when the history holds it.
   // Empty when the file cannot be read. A path naming a playlist file becomes an
   // ordinary track entry.

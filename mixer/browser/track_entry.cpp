@@ -1,5 +1,8 @@
 #include "mixer/browser/track_entry.h"
 
+#include "common/music_files.h"
+#include "common/track_tags.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -17,18 +20,6 @@ std::string_view skipLeadingSpaces(std::string_view text) {
 std::string_view dropTrailingSpaces(std::string_view text) {
   size_t last = text.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-bool endsWithMp3IgnoringCase(std::string_view text) {
-  if (text.size() <= 4) return false;
-  std::string_view tail = text.substr(text.size() - 4);
-  const char* wanted = ".mp3";
-  for (size_t i = 0; i < 4; ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != wanted[i]) return false;
-  }
-  return true;
 }
 
 void copyCut(std::string_view text, char* buffer, size_t size) {
@@ -50,7 +41,10 @@ TrackName parseTrackName(std::string_view name) {
   std::string copy(name);
   std::replace(copy.begin(), copy.end(), '_', ' ');
   std::string_view text = skipLeadingSpaces(copy);
-  if (endsWithMp3IgnoringCase(text)) text.remove_suffix(4);
+  // The extension goes only when something is left of the name: a file called
+  // ".mp3" keeps it as its title.
+  const size_t extension = musicExtensionLength(text);
+  if (extension > 0 && text.size() > extension) text.remove_suffix(extension);
 
   TrackName result;
   if (!text.empty() && text.front() == '(') {
@@ -69,6 +63,13 @@ TrackName parseTrackName(std::string_view name) {
     return result;
   }
   result.title = std::string(text);
+  return result;
+}
+
+TrackName trackNameOf(std::string_view name, const TrackTags& tags) {
+  TrackName result = parseTrackName(name);
+  if (!tags.title.empty()) result.title = tags.title;
+  if (!tags.artist.empty()) result.artist = tags.artist;
   return result;
 }
 

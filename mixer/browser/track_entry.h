@@ -9,6 +9,8 @@
 
 namespace mixotron {
 
+struct TrackTags;
+
 // `TrackEntry::status` values below zero; zero means "no cache record", and a
 // positive value is the date stamp of the track's cache record.
 constexpr int32_t TRACK_PLAYLIST = -2;  // the entry is a playlist file (.m3u, .pls)
@@ -51,8 +53,20 @@ struct TrackName {
 
 // The mixer's rule from a file name (without its folders) or a display name to a
 // title and an artist: "Artist - Title.mp3", "(Artist) Title", underscores as
-// spaces.
+// spaces; a music extension (".mp3", ".flac", ...: common/music_files.h) goes.
 TrackName parseTrackName(std::string_view name);
+
+// The title and artist a track file shows: each from the file's own tag when it
+// has one, else from parseTrackName of its name. So a file tagged with a title only
+// keeps the artist its name gives ("Artist - 01.flac" titled "Song" shows Song by
+// Artist).
+TrackName trackNameOf(std::string_view name, const TrackTags& tags);
+
+// The tempo a list shows for a track: the one measured by the mixer (its cache
+// record) when there is one, else the file's tempo tag; 0 when neither.
+inline float shownTempo(float measured, float tagged) {
+  return measured != 0.0f ? measured : tagged;
+}
 
 // Whether two entries name the same track for the history: the same title and the
 // same artist, letter case included.

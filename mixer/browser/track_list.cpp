@@ -53,6 +53,10 @@ void TrackList::setIcon(size_t index, int icon) {
   if (observer_) observer_->iconsChanged(index, index);
 }
 
+void TrackList::entriesChanged() {
+  if (observer_ && !items_.empty()) observer_->textsChanged(0, items_.size() - 1);
+}
+
 // A top-down merge sort of the rows: every row is compared and moved a bounded
 // number of times whatever the comparison answers, so even a random or
 // inconsistent one ends in some order and never reads outside the list.

@@ -21,6 +21,8 @@ class TrackListObserver {
   // `oldRows[i]` is the row that the item now at row i had before.
   virtual void reordered(const std::vector<size_t>& oldRows) = 0;
   virtual void iconsChanged(size_t first, size_t last) = 0;
+  // The texts of the entries from `first` to `last` changed (their tags came in).
+  virtual void textsChanged(size_t /*first*/, size_t /*last*/) {}
 };
 
 // One report-style list of the browser (file list, playlist, history): items in
@@ -59,6 +61,8 @@ class TrackList {
   // Removes every item, freeing the entries from the last to the first.
   void clear();
   void setIcon(size_t index, int icon);
+  // Tells the view that entries' texts or tempos were changed in place.
+  void entriesChanged();
   // Sorts with a merge sort, which stays well-defined whatever `compare` answers
   // (the random answers of a shuffle, tempos that compare equal within 0.01). The
   // observer learns where each item went, so that a view keeps its selection.

@@ -90,4 +90,10 @@ void TrackListModel::iconsChanged(size_t first, size_t last) {
                    {Qt::DecorationRole});
 }
 
+void TrackListModel::textsChanged(size_t first, size_t last) {
+  if (bulk_) return;
+  emit dataChanged(index(static_cast<int>(first), 0),
+                   index(static_cast<int>(last), columnCount() - 1), {Qt::DisplayRole});
+}
+
 }  // namespace mixotron

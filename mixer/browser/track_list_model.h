@@ -35,6 +35,7 @@ class TrackListModel : public RowOrderModel, public TrackListObserver {
   void aboutToReorder() override;
   void reordered(const std::vector<size_t>& oldRows) override;
   void iconsChanged(size_t first, size_t last) override;
+  void textsChanged(size_t first, size_t last) override;
 
  private:
   TrackList& list_;

@@ -301,6 +301,23 @@ TEST_F(BrowserPanelTest, TheRootFolderListsItsTracksAndPlaylistsFromTheCache) {
   EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("Artist"));
 }
 
+// The list shows the file names at once; the tags follow from their own thread,
+// and the list takes the order the DJ chose again with the tagged titles.
+TEST_F(BrowserPanelTest, TagsFollowTheFileNamesAndTheListIsSortedAgain) {
+  const fs::path music = tempDir() / "music";
+  fs::create_directories(music);
+  fs::copy_file(testing::fixturePath("tone_stereo_44k.mp3"), music / "Artist - Title.mp3");
+  fs::copy_file(testing::fixturePath("with_id3.mp3"), music / "Named - Zzz.mp3");
+  startIn(music);
+  emit browser_->fileListView->header()->sectionClicked(0);  // Title A to Z
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !browser_->readingFileTags(); }, 30000));
+  EXPECT_EQ(fileListTitles(), (std::vector<std::string>{"Fixture Title", "Title"}));
+  const QAbstractItemModel* model = browser_->fileListView->model();
+  EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("Fixture Title"));
+  EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("Fixture Artist"));
+  EXPECT_EQ(model->data(model->index(1, 1)).toString(), QStringLiteral("Artist"));
+}
+
 TEST_F(BrowserPanelTest, ButtonsMoveTheRootAndTheRootIsSavedAtShutdown) {
   const fs::path music = makeMusicFolder();
   startIn(music);

@@ -97,6 +97,25 @@ TEST_F(DriveWalkTest, AddsEachMp3FileUnderTheDiscNameWithItsPath) {
   EXPECT_FALSE(outcome.failure);
 }
 
+// Every format the decoder plays counts, in any letter case; a name that merely
+// holds one of their extensions does not.
+TEST_F(DriveWalkTest, AddsTheFilesOfEveryMusicFormat) {
+  const std::vector<std::string> music = {
+      "/a.flac", "/b.OGG", "/c.oga", "/d.opus", "/e.wav", "/f.Aif",  "/g.aiff",
+      "/h.aifc", "/i.m4a", "/j.MP4", "/k.aac",  "/l.wave", "/m.mp3",
+  };
+  for (const std::string& name : music) makeFile(name.substr(1));
+  for (const char* other : {"n.flac.txt", "o.m3u", "p.pls", "q.wma", "r.flacx", "flac"}) {
+    makeFile(other);
+  }
+
+  const ScanOutcome outcome = walkDrive("Rock=", drive_);
+
+  EntrySet expected;
+  for (const std::string& name : music) expected.insert(entry(name));
+  EXPECT_EQ(entriesOf(outcome), expected);
+}
+
 TEST_F(DriveWalkTest, TakesAFoldersFilesBeforeItsSubFolders) {
   makeFile("one.mp3");
   makeFile("two.mp3");

@@ -24,8 +24,12 @@ TEST(SplitEntry, DerivesTheDisplayFields) {
       {"Rock 1=/media/cdrom/Some_Song.mp3", "Some Song", "", "Rock 1", "/media/cdrom/"},
       {"Rock 1=/media/cdrom/A-B-C.mp3", "B-C", "A", "Rock 1", "/media/cdrom/"},
       {"Rock 1=/media/cdrom/(Live - 1999.mp3", "1999", "(Live", "Rock 1", "/media/cdrom/"},
-      // Only a final ".mp3" goes; other extensions stay in the title.
-      {"Rock 1=/media/cdrom/Intro.wav", "Intro.wav", "", "Rock 1", "/media/cdrom/"},
+      // A final music extension goes, in any case; other extensions stay.
+      {"Rock 1=/media/cdrom/Intro.wav", "Intro", "", "Rock 1", "/media/cdrom/"},
+      {"Rock 1=/media/cdrom/A - B.FLAC", "B", "A", "Rock 1", "/media/cdrom/"},
+      {"Rock 1=/media/cdrom/A - B.m4a", "B", "A", "Rock 1", "/media/cdrom/"},
+      {"Rock 1=/media/cdrom/A - B.flac.txt", "B.flac.txt", "A", "Rock 1", "/media/cdrom/"},
+      {"Rock 1=/media/cdrom/.opus", "", "", "Rock 1", "/media/cdrom/"},
       // Empty names: a file called .mp3, and one of underscores only.
       {"Rock 1=/media/cdrom/.mp3", "", "", "Rock 1", "/media/cdrom/"},
       {"Rock 1=/media/cdrom/___.mp3", "", "", "Rock 1", "/media/cdrom/"},

@@ -1,5 +1,7 @@
 #include "mixer/browser/track_entry.h"
 
+#include "common/track_tags.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,8 +28,14 @@ TEST(ParseTrackNameTest, SplitsFileNamesIntoTitleAndArtist) {
       // Underscores become spaces before the leading ones are skipped.
       NameCase{"__(  Band_  )Song.Mp3", "Song", "Band"},
       NameCase{"x.mp3", "x", ""},
-      // Only a final ".mp3" goes; other extensions stay part of the title.
-      NameCase{"Artist - Title.mp3.wav", "Title.mp3.wav", "Artist"},
+      // A final music extension goes, in any case; other extensions stay part of
+      // the title, and a name that is only an extension keeps it.
+      NameCase{"Artist - Title.mp3.wav", "Title.mp3", "Artist"},
+      NameCase{"Artist - Title.FLAC", "Title", "Artist"},
+      NameCase{"(Band) Song.opus", "Song", "Band"},
+      NameCase{"Artist - Title.m4a.txt", "Title.m4a.txt", "Artist"},
+      NameCase{".flac", ".flac", ""},
+      NameCase{"x.aiff", "x", ""},
       NameCase{"- Title", "Title", ""},
       NameCase{"Artist -", "", "Artist"},
       NameCase{"   ", "", ""},
@@ -38,6 +46,34 @@ TEST(ParseTrackNameTest, SplitsFileNamesIntoTitleAndArtist) {
     EXPECT_EQ(name.title, c.title) << "file name: [" << c.fileName << "]";
     EXPECT_EQ(name.artist, c.artist) << "file name: [" << c.fileName << "]";
   }
+}
+
+// Each of title and artist comes from its tag when the file has one, else from the
+// name; a tempo measured by the mixer wins over the tempo tag.
+TEST(TrackNameOfTest, TagsWinFieldByFieldOverTheName) {
+  struct TagCase {
+    const char* title;
+    const char* artist;
+    const char* wantTitle;
+    const char* wantArtist;
+  };
+  const TagCase cases[] = {
+      {"", "", "Name Title", "Name Artist"},
+      {"Tag Title", "Tag Artist", "Tag Title", "Tag Artist"},
+      {"Tag Title", "", "Tag Title", "Name Artist"},
+      {"", "Tag Artist", "Name Title", "Tag Artist"},
+  };
+  for (const TagCase& c : cases) {
+    TrackTags tags;
+    tags.title = c.title;
+    tags.artist = c.artist;
+    const TrackName name = trackNameOf("Name Artist - Name Title.flac", tags);
+    EXPECT_EQ(name.title, c.wantTitle) << c.title << " / " << c.artist;
+    EXPECT_EQ(name.artist, c.wantArtist) << c.title << " / " << c.artist;
+  }
+  EXPECT_EQ(shownTempo(0.0f, 126.0f), 126.0f);
+  EXPECT_EQ(shownTempo(127.5f, 126.0f), 127.5f);
+  EXPECT_EQ(shownTempo(0.0f, 0.0f), 0.0f);
 }
 
 TEST(TrackEntryTest, CloneSharesNothingWithItsSource) {
