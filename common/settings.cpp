@@ -67,6 +67,9 @@ void readValues(const SettingsKey& key, Settings& settings) {
     readWidth(key, kBandWidthValues[i], settings.bandWidths[i]);
   }
   readFlag(key, kCoolColorValue, settings.coolColor);
+  readFlag(key, kInterpolatedPitchValue, settings.interpolatedPitch);
+  if (auto number = readDword(key, kRecordingFormatValue)) settings.recordingFormat = *number;
+  if (auto number = readDword(key, kTempoRangeValue)) settings.tempoRange = *number;
 }
 
 // Four zero widths would leave the database results without a visible column, which

@@ -30,6 +30,15 @@ inline constexpr std::string_view kSwap3DOutputValue = "Swap 3D output";
 inline constexpr std::string_view kSoundCardGuidValue = "Sound card GUID";
 inline constexpr std::string_view kSoundCard1GuidValue = "Sound card 1 GUID";
 inline constexpr std::string_view kSoundCard2GuidValue = "Sound card 2 GUID";
+// Dword: the file format the mixer records the set in; 0 FLAC, 1 WAV, 2 MP3.
+inline constexpr std::string_view kRecordingFormatValue = "Recording format";
+// Dword: the lower end of the octave of tempos the analysis shows (60, 70, 80, 90
+// or 100 BPM, up to twice that); 0 shows tempos as found.
+inline constexpr std::string_view kTempoRangeValue = "Tempo range";
+inline constexpr std::array<uint32_t, 6> kTempoRangeChoices = {0, 60, 70, 80, 90, 100};
+// Dword: 1 (or absent) computes the frames of a pitched deck by band-limited
+// interpolation; 0 drops or repeats whole frames.
+inline constexpr std::string_view kInterpolatedPitchValue = "Interpolated pitch";
 // Written by the mixer.
 inline constexpr std::string_view kInitialFolderValue = "Initial folder";
 inline constexpr std::array<std::string_view, 16> kColumnWidthValues = {
@@ -84,6 +93,9 @@ struct Settings {
   std::array<int, 16> columnWidths = kDefaultColumnWidths;
   std::array<int, 5> bandWidths = kDefaultBandWidths;
   bool coolColor = true;
+  bool interpolatedPitch = true;
+  uint32_t recordingFormat = 0;  // 0 FLAC, 1 WAV, 2 MP3; any other number is FLAC
+  uint32_t tempoRange = 0;  // lower end in BPM; 0 or an unknown number: as found
   // The second output carries the headphone sound: two outputs and no mixing table.
   bool headphoneOutput = false;
 

@@ -1,6 +1,9 @@
 #include "setup/setup_form.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -37,6 +40,12 @@ constexpr int kDeviceListHeight = 21;
 // panel's "Swap" sits in the middle between its lists.
 constexpr QSize kButtonSize(57, 25);
 constexpr int kLabelHeight = 13;
+// The options sit in the free corner under the configuration buttons, left of
+// every panel.
+constexpr QRect kCheckBox1(8, 247, 216, 17);
+// The tempo range sits in the free corner right of every panel.
+constexpr QRect kLabel12(617, 226, 88, 13);
+constexpr QRect kComboBox5(617, 242, 88, 21);
 
 const QString kWindowCaption = QStringLiteral("Mixotron Configuration");
 
@@ -67,6 +76,8 @@ SetupForm::SetupForm(DeviceList devices, std::filesystem::path settingsFile, Mes
   createPanel1();
   createPanel2();
   createPanel3();
+  createOptions();
+  createTempoRangeList();
 
   readSettings();
   if (startupError_) return;
@@ -179,6 +190,24 @@ void SetupForm::createPanel3() {
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
+void SetupForm::createOptions() {
+  CheckBox1 = new QCheckBox(QStringLiteral("Interpolated pitch"), this);
+  CheckBox1->setGeometry(kCheckBox1);
+  connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+}
+
+void SetupForm::createTempoRangeList() {
+  Label12 = createLabel(this, QStringLiteral("Tempo range :"), kLabel12.x(), kLabel12.y(),
+                        kLabel12.width());
+  ComboBox5 = new QComboBox(this);
+  ComboBox5->setGeometry(kComboBox5);
+  for (const uint32_t lowest : kTempoRangeChoices) {
+    ComboBox5->addItem(lowest == 0 ? QStringLiteral("As found")
+                                   : QStringLiteral("%1-%2").arg(lowest).arg(2 * lowest));
+  }
+  connect(ComboBox5, &QComboBox::activated, this, [this] { ComboBox5Change(); });
+}
+
 // ---------------------------------------------------------------------------
 // Start-up
 
@@ -195,6 +224,10 @@ void SetupForm::readSettings() {
     return;
   }
   flags_ = stored.flags;
+  CheckBox1->setChecked(flags_.interpolatedPitch);
+  const auto range = std::find(kTempoRangeChoices.begin(), kTempoRangeChoices.end(),
+                               flags_.tempoRange);
+  ComboBox5->setCurrentIndex(static_cast<int>(range - kTempoRangeChoices.begin()));
   const int card = devices_.selectStored(stored.devices[SetupSettings::kSoundCard]);
   ComboBox2->setCurrentIndex(card);
   ComboBox3->setCurrentIndex(card);
@@ -284,6 +317,13 @@ void SetupForm::BitBtn4Click() { testDevice(ComboBox1, SoundTestMode::stereo); }
 
 void SetupForm::BitBtn5Click() { testDevice(ComboBox4, SoundTestMode::stereo); }
 
+void SetupForm::CheckBox1Click() { flags_.interpolatedPitch = CheckBox1->isChecked(); }
+
+void SetupForm::ComboBox5Change() {
+  const int index = ComboBox5->currentIndex();
+  if (index >= 0) flags_.tempoRange = kTempoRangeChoices[static_cast<size_t>(index)];
+}
+
 SetupSettings::ChosenDevice SetupForm::chosenDevice(const QComboBox* list) const {
   return devices_.deviceAt(list->currentIndex());
 }
@@ -294,7 +334,7 @@ void SetupForm::testDevice(const QComboBox* list, SoundTestMode mode) {
                   QStringLiteral("Impossible to use this sound card"));
 }
 
-// All ten values are written whatever the configuration, so the cards chosen for
+// All the values are written whatever the configuration, so the cards chosen for
 // a set-up the user left are still there when they come back to it. The file is
 // replaced in one step: a failed write leaves the earlier settings whole.
 void SetupForm::FormClose() {

@@ -12,6 +12,7 @@
 #include "setup/sound_test_player.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -59,6 +60,8 @@ class SetupForm : public QWidget {
   void BitBtn3Click();
   void BitBtn4Click();
   void BitBtn5Click();
+  void CheckBox1Click();
+  void ComboBox5Change();
   void FormClose();
 
   // The controls, under the names the handlers use.
@@ -90,6 +93,10 @@ class SetupForm : public QWidget {
   QPushButton* BitBtn5 = nullptr;
   QPushButton* Button2 = nullptr;
 
+  QCheckBox* CheckBox1 = nullptr;  // "Interpolated pitch"
+  QLabel* Label12 = nullptr;       // "Tempo range :"
+  QComboBox* ComboBox5 = nullptr;  // the tempo range
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -99,6 +106,8 @@ class SetupForm : public QWidget {
   void createPanel1();
   void createPanel2();
   void createPanel3();
+  void createOptions();
+  void createTempoRangeList();
   QFrame* createPanel(const QRect& place);
   QComboBox* createDeviceList(QWidget* panel, int x, int y);
   QPushButton* createTestButton(QWidget* panel, int x, int y);

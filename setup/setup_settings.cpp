@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -19,8 +20,8 @@ struct FlagField {
   bool ConfigurationFlags::*flag;
 };
 
-// The fixed order of the ten values, for reading and for writing.
-constexpr std::array<FlagField, 7> kFlagFields = {{
+// The fixed order of the flags, for reading and for writing.
+constexpr std::array<FlagField, 8> kFlagFields = {{
     {kOptimizedBeatDetectionValue, &ConfigurationFlags::optimizedBeatDetection},
     {kUseDirectSoundValue, &ConfigurationFlags::useDirectSound},
     {kUseDirectDrawValue, &ConfigurationFlags::useDirectDraw},
@@ -28,6 +29,7 @@ constexpr std::array<FlagField, 7> kFlagFields = {{
     {kUseTwoCardsValue, &ConfigurationFlags::useTwoCards},
     {kUseMixTableValue, &ConfigurationFlags::useMixTable},
     {kSwap3DOutputValue, &ConfigurationFlags::swap3DOutput},
+    {kInterpolatedPitchValue, &ConfigurationFlags::interpolatedPitch},
 }};
 
 constexpr std::array<std::string_view, SetupSettings::kDeviceCount> kDeviceNames = {
@@ -49,6 +51,18 @@ std::optional<std::string> flagProblem(const SettingsValue& value) {
                            : typeInWords(value);
   return "is stored " + stored +
          ", but it must be a 4-byte number (dword:00000000 or dword:00000001)";
+}
+
+// The tempo range is one of the lower ends the window offers.
+std::optional<std::string> tempoRangeProblem(const SettingsValue& value) {
+  const std::optional<uint32_t> number = value.asDword();
+  const auto& choices = kTempoRangeChoices;
+  if (number && std::find(choices.begin(), choices.end(), *number) != choices.end()) {
+    return std::nullopt;
+  }
+  const std::string stored =
+      number ? "holds " + std::to_string(*number) : "is stored " + typeInWords(value);
+  return stored + ", but it must be a 4-byte number: 0, 60, 70, 80, 90 or 100";
 }
 
 std::optional<std::string> deviceProblem(const SettingsValue& value) {
@@ -109,6 +123,12 @@ std::optional<SetupSettings::ReadError> SetupSettings::read(const SettingsKey& k
     }
     stored.flags.*field.flag = *value.asDword() != 0;
   }
+  if (key.query(kTempoRangeValue, value)) {
+    if (std::optional<std::string> problem = tempoRangeProblem(value)) {
+      return ReadError{std::string(kTempoRangeValue), std::move(*problem)};
+    }
+    stored.flags.tempoRange = *value.asDword();
+  }
   for (int device = 0; device < kDeviceCount; ++device) {
     if (!key.query(kDeviceNames[device], value)) continue;
     if (std::optional<std::string> problem = deviceProblem(value)) {
@@ -124,6 +144,7 @@ void SetupSettings::write(SettingsKey& key, const ConfigurationFlags& flags,
   for (const FlagField& field : kFlagFields) {
     key.set(field.name, SettingsValue::dword(flags.*field.flag ? 1 : 0));
   }
+  key.set(kTempoRangeValue, SettingsValue::dword(flags.tempoRange));
   for (int device = 0; device < kDeviceCount; ++device) {
     if (const ChosenDevice& id = devices[device]) {
       key.set(kDeviceNames[device], SettingsValue::binary({id->begin(), id->end()}));

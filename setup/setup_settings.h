@@ -13,8 +13,8 @@
 
 namespace mixotron::setup {
 
-// The ten values of the settings store that the configuration window reads when it
-// opens and writes when it closes: seven flags and three sound devices.
+// The values of the settings store that the configuration window reads when it
+// opens and writes when it closes: its flags and three sound devices.
 //
 // The window is stricter than the mixer: the mixer quietly takes a value of the
 // wrong type as absent, but the window would then write its default over it at
@@ -42,12 +42,12 @@ class SetupSettings {
     std::string problem;  // "is stored as text, but it must be ..."
   };
 
-  // Reads the ten values, defaults for the absent ones. A flag that is not a
+  // Reads the values, defaults for the absent ones. A flag that is not a
   // 4-byte dword, or a device value that is not binary or is longer than 16
   // bytes, gives the error of the first such value in the stored order.
   static std::optional<ReadError> read(const platform::SettingsKey& key, Stored& stored);
 
-  // Sets the ten values into `key` in their fixed order: the seven flags as 0 or
+  // Sets the values into `key` in their fixed order: the flags as 0 or
   // 1, then the three devices, the default device deleting its value. Nothing is
   // written to the file until the key is committed.
   static void write(platform::SettingsKey& key, const ConfigurationFlags& flags,

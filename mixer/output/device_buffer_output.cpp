@@ -73,6 +73,7 @@ bool DeviceBufferOutput::cutLateAudio(const int16_t*& frames, int& count) {
   const int produced = outputFramesFor(count, static_cast<int>(currentStep));
   const int late = -outstanding();
   if (produced <= late) {
+    passOver(frames, count);
     advanceWriteIndexes(produced);
     setOutstanding(outstanding() + produced);
     return false;
@@ -81,6 +82,7 @@ bool DeviceBufferOutput::cutLateAudio(const int16_t*& frames, int& count) {
   const int64_t skipped = (4095 + late * currentStep - phase()) / kPitchUnit;
   setPhase(static_cast<int>(-late * currentStep + skipped * kPitchUnit + phase()));
   setOutstanding(0);
+  passOver(frames, static_cast<int>(skipped));
   frames += 2 * skipped;
   count -= static_cast<int>(skipped);
   if (count == 0) {

@@ -56,6 +56,7 @@ TEST(SoundOutputTest, StepDecidesHowManyFramesComeOut) {
 TEST(SoundOutputTest, FasterPitchDropsAndSlowerRepeatsWholeFramesInOrder) {
   for (int step : {3686, 4506}) {
     VirtualClockOutput output(5000);
+    output.setInterpolated(false);
     output.step = step;
     auto frames = numberedFrames(2000);
     output.write(frames.data(), 2000);

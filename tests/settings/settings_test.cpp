@@ -63,6 +63,7 @@ void expectDefaults(const Settings& settings) {
                                                         400, 299, 0, 251, 149, 50, 248}));
   EXPECT_EQ(settings.bandWidths, (std::array<int, 5>{204, 491, 109, 211, 361}));
   EXPECT_TRUE(settings.coolColor);
+  EXPECT_TRUE(settings.interpolatedPitch);
   EXPECT_FALSE(settings.headphoneOutput);
 }
 
@@ -105,7 +106,8 @@ TEST_F(SettingsTest, ReadsEveryStoredValue) {
       "\"Initial folder\"=hex:04,00,41,42,00,00\n"
       "\"C0\"=dword:00000001\n\"C5\"=dword:00000002\n\"C15\"=dword:00000003\n"
       "\"B0\"=dword:00000004\n\"B4\"=dword:00000005\n"
-      "\"Cool Color\"=dword:00000000\n");
+      "\"Cool Color\"=dword:00000000\n"
+      "\"Interpolated pitch\"=dword:00000000\n");
   Settings settings = loadValid();
 
   EXPECT_FALSE(settings.optimizedBeatDetection);
@@ -125,6 +127,7 @@ TEST_F(SettingsTest, ReadsEveryStoredValue) {
   EXPECT_EQ(settings.columnWidths[15], 3);
   EXPECT_EQ(settings.bandWidths, (std::array<int, 5>{4, 491, 109, 211, 5}));
   EXPECT_FALSE(settings.coolColor);
+  EXPECT_FALSE(settings.interpolatedPitch);
   EXPECT_FALSE(settings.headphoneOutput);  // the mixing table takes the second output
 }
 
@@ -189,6 +192,7 @@ TEST_F(SettingsTest, ValueOfWrongTypeOrSizeIsAbsent) {
       {"\"Use DirectSound\"=hex:00,00,00,00\n", [](const Settings& s) { return !s.useWaveOut; }},
       {"\"Swap 3D output\"=hex(4):00,00,00,00,00\n",
        [](const Settings& s) { return s.swap3DOutput; }},
+      {"\"Interpolated pitch\"=\"0\"\n", [](const Settings& s) { return s.interpolatedPitch; }},
       {"\"C0\"=hex(4):05,00\n", [](const Settings& s) { return s.columnWidths[0] == 241; }},
       {"\"B1\"=\"100\"\n", [](const Settings& s) { return s.bandWidths[1] == 491; }},
       {"\"Initial folder\"=\"C:\\\\\"\n", [](const Settings& s) { return !s.initialFolder; }},

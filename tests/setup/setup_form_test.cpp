@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -75,7 +76,64 @@ TEST_F(SetupFormTest, WithNothingStoredOneNormalCardShowsAndClosingWritesTheDefa
                                   "\"Use 3D card\"=dword:00000000\n"
                                   "\"Use two cards\"=dword:00000000\n"
                                   "\"Use mix table\"=dword:00000000\n"
-                                  "\"Swap 3D output\"=dword:00000000\n");
+                                  "\"Swap 3D output\"=dword:00000000\n"
+                                  "\"Interpolated pitch\"=dword:00000001\n"
+                                  "\"Tempo range\"=dword:00000000\n");
+}
+
+// The pitch option is one check box beside the hardware: it shows the stored value,
+// a click changes it, and closing stores it like the flags.
+TEST_F(SetupFormTest, InterpolatedPitchBoxShowsAndStoresTheOption) {
+  SetupForm& window = openForm();
+  ASSERT_NE(window.CheckBox1, nullptr);
+  EXPECT_EQ(window.CheckBox1->text(), "Interpolated pitch");
+  EXPECT_TRUE(shown(window.CheckBox1));
+  EXPECT_TRUE(window.CheckBox1->isChecked());  // on where nothing is stored
+  // It covers no other control, whichever panel is shown.
+  for (const QWidget* control : {static_cast<const QWidget*>(window.Bevel4),
+                                 static_cast<const QWidget*>(window.Panel1),
+                                 static_cast<const QWidget*>(window.Panel2),
+                                 static_cast<const QWidget*>(window.Panel3)}) {
+    EXPECT_FALSE(window.CheckBox1->geometry().intersects(control->geometry()));
+  }
+  EXPECT_TRUE(window.rect().contains(window.CheckBox1->geometry()));
+  window.CheckBox1->click();
+  closeForm();
+  EXPECT_EQ(storedFlag(kInterpolatedPitchValue), 0u);
+
+  SetupForm& again = openForm();
+  EXPECT_FALSE(again.CheckBox1->isChecked());
+  again.CheckBox1->click();
+  closeForm();
+  EXPECT_EQ(storedFlag(kInterpolatedPitchValue), 1u);
+}
+
+// The tempo range is one list in the free corner right of the panels: it shows
+// the stored range, and closing stores the one chosen.
+TEST_F(SetupFormTest, TempoRangeListShowsAndStoresTheRange) {
+  storeSettings("\"Tempo range\"=dword:00000046\n");  // 70
+  SetupForm& window = openForm();
+  ASSERT_NE(window.ComboBox5, nullptr);
+  EXPECT_EQ(window.Label12->text(), "Tempo range :");
+  EXPECT_TRUE(shown(window.ComboBox5));
+  EXPECT_EQ(window.ComboBox5->currentText(), "70-140");
+  ASSERT_EQ(window.ComboBox5->count(), 6);
+  EXPECT_EQ(window.ComboBox5->itemText(0), "As found");
+  EXPECT_EQ(window.ComboBox5->itemText(5), "100-200");
+  for (const QWidget* control :
+       {static_cast<const QWidget*>(window.Bevel4), static_cast<const QWidget*>(window.Panel1),
+        static_cast<const QWidget*>(window.Panel2), static_cast<const QWidget*>(window.Panel3),
+        static_cast<const QWidget*>(window.CheckBox1)}) {
+    for (const QWidget* mine : {static_cast<const QWidget*>(window.ComboBox5),
+                                static_cast<const QWidget*>(window.Label12)}) {
+      EXPECT_FALSE(mine->geometry().intersects(control->geometry()));
+    }
+  }
+  EXPECT_TRUE(window.rect().contains(window.ComboBox5->geometry()));
+  window.ComboBox5->setCurrentIndex(4);
+  window.ComboBox5Change();
+  closeForm();
+  EXPECT_EQ(storedFlag(kTempoRangeValue), 90u);
 }
 
 TEST_F(SetupFormTest, Stored3DCardAndMixTableSelectTheFourthConfiguration) {

@@ -1,4 +1,4 @@
-// The ten values as the window reads them at start and writes them at close.
+// The values as the window reads them at start and writes them at close.
 #include "setup/setup_settings.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +84,9 @@ TEST_F(SetupSettingsTest, ValueOfTheWrongTypeOrSizeIsAnErrorNamingIt) {
       {"\"Use 3D card\"=\"1\"\n", "Use 3D card", "is stored as text"},
       {"\"Use DirectSound\"=hex:01,00,00,00\n", "Use DirectSound", "is stored as binary data"},
       {"\"Swap 3D output\"=hex(4):01,00\n", "Swap 3D output", "as a number of 2 bytes"},
+      {"\"Interpolated pitch\"=\"0\"\n", "Interpolated pitch", "is stored as text"},
+      {"\"Tempo range\"=\"70\"\n", "Tempo range", "is stored as text"},
+      {"\"Tempo range\"=dword:00000041\n", "Tempo range", "holds 65"},
       {"\"Sound card GUID\"=\"{3F2504E0}\"\n", "Sound card GUID", "is stored as text"},
       {"\"Sound card 1 GUID\"=dword:00000001\n", "Sound card 1 GUID", "is stored as a number"},
       {"\"Sound card 2 GUID\"=" + seventeen, "Sound card 2 GUID", "holds 17 bytes"},
@@ -120,6 +123,8 @@ TEST_F(SetupSettingsTest, AllTenValuesAreWrittenInTheirFixedOrder) {
                                    "\"Use two cards\"=dword:00000000\n"
                                    "\"Use mix table\"=dword:00000001\n"
                                    "\"Swap 3D output\"=dword:00000000\n"
+                                   "\"Interpolated pitch\"=dword:00000001\n"
+                                   "\"Tempo range\"=dword:00000000\n"
                                    "\"Sound card GUID\"=" +
                                    hexData(card) + "\n");
 }
