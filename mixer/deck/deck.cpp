@@ -55,7 +55,8 @@ Deck::Deck(std::unique_ptr<SoundOutput> output, int deckIndex, DeckHost& host,
       output_(std::move(output)),
       decoders_{std::make_unique<DecoderSlot>(), std::make_unique<DecoderSlot>()},
       analyzer_(std::make_unique<BeatAnalyzer>(*this)),
-      ring_(static_cast<size_t>(kRingFrames) * 2, 0) {
+      ring_(static_cast<size_t>(kRingFrames) * 2, 0),
+      keyLockFeed_(makeTimeStretcher(), ring_.data(), kRingFrames) {
   for (auto& blockPosition : blockPositions_) blockPosition.store(-1.0f, kRelaxed);
 }
 
@@ -177,6 +178,8 @@ void Deck::setVolume(int level) {
 
 void Deck::setCueVolume(int level) { output_->setCueVolume(level); }
 
+void Deck::setKeyLock(bool on) { pendingKeyLock.store(on ? 2 : 1, kRelaxed); }
+
 // ---- Tempo queries ----
 
 float Deck::effectiveBpm() const { return analyzer_->effectiveBpm(pitch.load(kRelaxed)); }
@@ -229,13 +232,16 @@ void Deck::engineStep() {
     }
   } else if (pendingVolume.load(kRelaxed) != 0) {
     applyVolume();
+  } else if (pendingKeyLock.load(kRelaxed) != 0) {
+    applyKeyLock();
   } else {
     decodeOneBlock();
   }
+  if (keyLocked_ && playing.load(kRelaxed)) topUpKeyLocked();
 }
 
 void Deck::publishHeardPosition() {
-  const int notHeard = output_->pending();
+  const int notHeard = output_->pending() + notSent();
   const int heard = wrapRing(writePos_ - notHeard);
   playPos.store(heard, kRelaxed);
   queued.store(notHeard, kRelaxed);
@@ -286,7 +292,7 @@ void Deck::decodeOneBlock() {
     blockPos.store(-1.0f, kRelaxed);
     std::memset(block, 0, kBlockFrames * 2 * sizeof(int16_t));
   }
-  if (playing.load(kRelaxed)) output_->write(block, kBlockFrames);
+  if (playing.load(kRelaxed) && !keyLocked_) output_->write(block, kBlockFrames);
   analyzer_->feed(block);
   writePos_ += kBlockFrames;
   if (writePos_ == kRingFrames) writePos_ = 0;
@@ -295,6 +301,7 @@ void Deck::decodeOneBlock() {
 
 void Deck::restartDecoding() {
   output_->reset();
+  keyLockFeed_.invalidate();  // the ring's audio from here on is another stream
   // The onsets of the first blocks decoded from here are stored up to a few blocks
   // behind them (the onset filters look ahead), in blocks that still carry the
   // positions of the audio before the restart. Those positions must not become the
@@ -313,11 +320,37 @@ void Deck::restartDecoding() {
     stop();
   }
   decodeOneBlock();
+  if (keyLocked_ && playing.load(kRelaxed)) restartKeyLocked(false);
 }
 
+// A paused deck's moment of scrubbing (an `end` short of writePos_) is heard
+// plain, key lock or not: the stretcher could not give it back in time.
 void Deck::resendQueuedAudio(int end) {
+  if (keyLocked_ && playing.load(kRelaxed) && end == writePos_) return resendKeyLocked(false);
+  output_->reset();
+  writeRingFrames(playPos.load(kRelaxed), end);
+}
+
+void Deck::resendFromHeard() {
+  if (keyLocked_ && playing.load(kRelaxed)) return resendKeyLocked(true);
   output_->reset();
   const int from = playPos.load(kRelaxed);
+  primeOutputFromRing(from);
+  writeRingFrames(from, writePos_);
+}
+
+// The ring frames just before `from`, as far as this stream's audio reaches back
+// there: what a plain deck was heard playing up to `from`.
+void Deck::primeOutputFromRing(int from) {
+  const int count = std::min(SoundOutput::kPrimeFrames, historyBehind());
+  if (count <= 0) return;
+  const int first = wrapRing(from - count);
+  if (first < from) return output_->primeHistory(ringAt(first), count);
+  output_->primeHistory(ringAt(first), kRingFrames - first);
+  output_->primeHistory(ringAt(0), from);
+}
+
+void Deck::writeRingFrames(int from, int end) {
   if (end >= from) {
     output_->write(ringAt(from), end - from);
   } else {
@@ -330,7 +363,7 @@ void Deck::start() {
   transportRequest.store(0, kRelaxed);
   if (playing.load(kRelaxed) || output_->deviceLost()) return;
   playing.store(1, kRelaxed);
-  resendQueuedAudio();
+  resendFromHeard();
 }
 
 void Deck::stop() {
@@ -360,13 +393,14 @@ void Deck::setNotice(int notice) {
 void Deck::setPitchNow(int newPitch) {
   pitch.store(newPitch, kRelaxed);
   output_->step.store(newPitch, kRelaxed);
+  keyLockFeed_.setStep(newPitch);
 }
 
 void Deck::applyPitch() {
   setPitchNow(pendingPitch.exchange(0, kRelaxed));
   if (!playing.load(kRelaxed)) return;
   if (queued.load(kRelaxed) > 0) {
-    resendQueuedAudio();
+    resendFromHeard();
   } else {
     decodeOneBlock();
   }
@@ -374,7 +408,106 @@ void Deck::applyPitch() {
 
 void Deck::applyVolume() {
   output_->setVolume(pendingVolume.exchange(0, kRelaxed) - 1);
-  if (playing.load(kRelaxed)) resendQueuedAudio();
+  if (playing.load(kRelaxed)) resendFromHeard();
+}
+
+// ---- Key lock ----
+//
+// With key lock on, a playing deck's frames reach the output through the
+// stretcher, shifted in pitch by the inverse of the speed; the output then changes
+// speed and pitch together as always, so the tempo follows the pitch and the key
+// stays. The stretcher's delay is taken out frame for frame, so the ring frame
+// heard is counted as without key lock: what is fed but not yet sent counts as
+// not heard (notSent).
+
+void Deck::applyKeyLock() {
+  const bool on = pendingKeyLock.exchange(0, kRelaxed) == 2;
+  if (on != keyLocked_) {
+    if (!playing.load(kRelaxed)) {
+      keyLocked_ = on;
+      keyLockFeed_.invalidate();  // a start begins it afresh
+    } else if (on) {
+      keyLocked_ = true;
+      restartKeyLocked(true);
+    } else {
+      switchKeyLockOff();
+    }
+  }
+  keyLock.store(on ? 1 : 0, kRelaxed);
+}
+
+// The output is written again from the frame now heard: first a blend from the
+// shifted frames into the plain ones, then the plain queued audio.
+void Deck::switchKeyLockOff() {
+  keyLocked_ = false;
+  const int from = playPos.load(kRelaxed);
+  if (!keyLockFeed_.covers(from)) return resendQueuedAudio();
+  output_->reset();
+  keyLockFeed_.primeOutput(*output_, from);  // the shifted audio heard so far
+  const int blended =
+      std::min(TimeStretchFeed::kBlendFrames, wrapRing(keyLockFeed_.shiftedEnd() - from));
+  keyLockFeed_.blend(from, blended, false);
+  keyLockFeed_.send(*output_, from, wrapRing(from + blended));
+  writeRingFrames(wrapRing(from + blended), writePos_);
+}
+
+// Ring frames decoded since the last restart of decoding that lie behind the
+// play position.
+int Deck::historyBehind() const {
+  return std::max(0, kRingFrames - unfilled.load(kRelaxed) - queued.load(kRelaxed));
+}
+
+int Deck::notSent() const {
+  return keyLocked_ ? wrapRing(writePos_ - keyLockFeed_.shiftedEnd()) : 0;
+}
+
+// The stretcher starts over at the frame now heard (after a start, a jump, a seek
+// or when key lock is switched on). It needs a few blocks of audio ahead before
+// it gives any back, and the output must have audio before this step ends, so
+// that much is decoded now if the ring does not hold it yet.
+void Deck::restartKeyLocked(bool blendFromPlain) {
+  constexpr int kFirstFeed = 6 * kBlockFrames;
+  output_->reset();
+  for (int block = 0; block < 8 && queued.load(kRelaxed) < kFirstFeed; ++block) {
+    const int before = queued.load(kRelaxed);
+    decodeOneBlock();
+    if (queued.load(kRelaxed) == before) break;  // the decoder has nothing yet
+  }
+  const int from = playPos.load(kRelaxed);
+  keyLockFeed_.restart(from, historyBehind());
+  keyLockFeed_.feed(writePos_, kFirstFeed);
+  const int end = keyLockFeed_.shiftedEnd();
+  if (blendFromPlain) {
+    primeOutputFromRing(from);  // the plain audio heard so far
+    keyLockFeed_.blend(from, std::min(TimeStretchFeed::kBlendFrames, wrapRing(end - from)), true);
+  }
+  keyLockFeed_.send(*output_, from, end);
+  topUpKeyLocked();
+}
+
+// What was sent from the frame now heard on is still in the feed: it is sent
+// again as it was (a change of pitch or level, or a start where the deck
+// stopped: `fromHeard`, after the shifted frames heard before it; or a jump).
+// Otherwise the stretcher starts over there.
+void Deck::resendKeyLocked(bool fromHeard) {
+  const int from = playPos.load(kRelaxed);
+  if (!keyLockFeed_.covers(from)) return restartKeyLocked(false);
+  output_->reset();
+  if (fromHeard) keyLockFeed_.primeOutput(*output_, from);
+  keyLockFeed_.send(*output_, from, keyLockFeed_.shiftedEnd());
+  topUpKeyLocked();
+}
+
+// Keeps kKeyLockLead frames ahead of the listener, feeding the stretcher a block
+// at a time; a few blocks at most per step.
+void Deck::topUpKeyLocked() {
+  int lead = output_->pending();
+  for (int round = 0; round < 8 && lead < kKeyLockLead; ++round) {
+    if (keyLockFeed_.feedPosition() == writePos_) return;  // all the ring holds is in
+    const int from = keyLockFeed_.shiftedEnd();
+    lead += keyLockFeed_.feed(writePos_, kBlockFrames);
+    keyLockFeed_.send(*output_, from, keyLockFeed_.shiftedEnd());
+  }
 }
 
 // A load in its stages: taken from the request word (beginLoad), opened by the

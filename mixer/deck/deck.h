@@ -2,6 +2,7 @@
 
 #include "mixer/deck/beat_analyzer.h"
 #include "mixer/deck/deck_host.h"
+#include "mixer/deck/time_stretch_feed.h"
 #include "mixer/deck/track_info.h"
 #include "mixer/output/sound_output.h"
 
@@ -48,6 +49,10 @@ class Deck : public BeatAnalyzerOwner {
   static constexpr int kDecodeAheadLimit = 111 * kBlockFrames;
   static constexpr int kPitchUnit = 4096;
   static constexpr float kMixPoint = 0.8f;
+  // With key lock on, the output is kept this far ahead of the listener (~104 ms)
+  // rather than holding all the queued audio: the rest waits in the ring, not yet
+  // shifted, so a new pitch reaches the key within this time.
+  static constexpr int kKeyLockLead = 4 * kBlockFrames;
   // The position of a ring block that holds audio from before the last seek: the
   // beat analysis finds no start or end of the music in it (NaN fails both tests).
   static constexpr float kUnknownPosition = std::numeric_limits<float>::quiet_NaN();
@@ -79,6 +84,8 @@ class Deck : public BeatAnalyzerOwner {
   void setPitch(int newPitch);
   void setVolume(int level);
   void setCueVolume(int level);
+  // Key lock: with it on, the pitch changes the tempo but not the key.
+  void setKeyLock(bool on);
 
   // Tempo and beat queries for the screens, the surface and the automatic mix.
   float effectiveBpm() const;
@@ -131,6 +138,7 @@ class Deck : public BeatAnalyzerOwner {
   std::atomic<int> playPos{0};   // ring index of the next frame to be heard
   std::atomic<int> queued{0};    // decoded frames from playPos to writePos not yet heard
   std::atomic<int> unfilled{kRingFrames};  // ring frames without audio since the last restart
+  std::atomic<int> keyLock{0};   // 1 while key lock is on (set when the engine serves it)
 
   // Requests, written by the user-interface thread and taken by the engine.
   std::atomic<int> pendingPitch{0};       // 0 = none
@@ -138,6 +146,7 @@ class Deck : public BeatAnalyzerOwner {
   std::atomic<int> pendingJump{0};        // frames; 0 = none
   std::atomic<int> pendingVolume{0};      // level + 1; 0 = none
   std::atomic<float> pendingSeek{0.0f};   // target + 1; 0 = none; 2 ends the track
+  std::atomic<int> pendingKeyLock{0};     // on + 1; 0 = none
 
  private:
   // What the loader found out about a track it opened.
@@ -162,14 +171,27 @@ class Deck : public BeatAnalyzerOwner {
   void jumpWhilePaused();
   void applyPitch();
   void applyVolume();
+  void applyKeyLock();
+  void switchKeyLockOff();
+  void restartKeyLocked(bool blendFromPlain);
+  void resendKeyLocked(bool fromHeard);
+  void topUpKeyLocked();
+  int notSent() const;
+  int historyBehind() const;
   void start();
   void stop();
   void holdOnLostDevice();
   void setNotice(int notice);
   void decodeOneBlock();
   void restartDecoding();
+  // The queued audio again from the frame now heard, after a jump or a seek.
   void resendQueuedAudio() { resendQueuedAudio(writePos_); }
   void resendQueuedAudio(int end);
+  // The same audio again where it is heard (a start, a new pitch or level): the
+  // output takes up from the frames heard just before, so nothing jumps.
+  void resendFromHeard();
+  void primeOutputFromRing(int from);
+  void writeRingFrames(int from, int end);
   void publishHeardPosition();
   void setPitchNow(int newPitch);
   int takeJump();
@@ -193,6 +215,10 @@ class Deck : public BeatAnalyzerOwner {
 
   std::vector<int16_t> ring_;  // kRingFrames stereo frames
   int writePos_ = 0;           // engine only; always a multiple of kBlockFrames
+  // Key lock, engine side: the shifted audio beside the ring, and whether the deck
+  // plays through it.
+  TimeStretchFeed keyLockFeed_;
+  bool keyLocked_ = false;
   // The decoder's stream position just before each ring block was decoded; -1 for
   // silence written after the decoder stopped; kUnknownPosition for a block left
   // from before the last restart of decoding.

@@ -16,6 +16,7 @@ DeckReadout readDeck(const Deck& deck) {
   readout.endPoint = info.endPoint.load(relaxed);
   readout.bpm = info.bpm.load(relaxed);
   readout.localBpm = deck.analyzer().localBpm();
+  readout.keyLock = deck.keyLock.load(relaxed) != 0;
   return readout;
 }
 

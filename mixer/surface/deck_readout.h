@@ -16,6 +16,7 @@ struct DeckReadout {
   float endPoint = 0.0f;
   float bpm = 0.0f;       // the track's tempo; valid within 1..999
   float localBpm = 0.0f;  // the analysis' current tempo; valid within 1..999
+  bool keyLock = false;   // the pitch moves the tempo only
 };
 
 DeckReadout readDeck(const Deck& deck);
