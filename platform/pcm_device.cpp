@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <new>
+#include <string_view>
 #include <system_error>
 
 namespace mixotron::platform {
@@ -17,8 +19,9 @@ namespace mixotron::platform {
 namespace {
 
 // Asked of the device: 30 ms between the feeder and the speakers. Short, because
-// what the feeder has copied out of the ring can no longer be changed (a deck that
-// starts is heard that much later), yet long enough for a busy two-core machine.
+// a deck that starts is heard that much later (it starts writing past what the
+// feeder has taken, see firstUntakenFrame), yet long enough for a busy two-core
+// machine.
 constexpr unsigned kLatencyMicroseconds = 30000;
 constexpr int kChannels = 2;
 // The feeder waits for room in the card at most this long at a time, so a stop is
@@ -55,6 +58,8 @@ std::unique_ptr<PcmDevice> PcmDevice::open(const std::string& name) {
     snd_pcm_close(pcm);
     return nullptr;
   }
+  const char* testMode = std::getenv(kSystemClockTestVariable);
+  device->keepsOwnTime_ = !(testMode && std::string_view(testMode) == "1");
   if (!device->configure()) return nullptr;
   return device;
 }
@@ -90,6 +95,7 @@ bool PcmDevice::prepare(const int16_t* ring, int frames) {
   ring_ = ring;
   ringFrames_ = frames;
   if (!pcm_) return true;
+  untakenFrom_.store(2 * static_cast<uint64_t>(periodFrames_), std::memory_order_release);
   try {
     period_.assign(static_cast<size_t>(periodFrames_) * kChannels, 0);
     feeder_ = std::thread([this] { feed(); });
@@ -205,17 +211,19 @@ void PcmDevice::feed() {
   snd_pcm_prepare(pcm_);
   const Clock::time_point start = Clock::now();
   uint64_t written = 0;
+  const uint64_t period = static_cast<uint64_t>(periodFrames_);
   while (state_.load(std::memory_order_acquire) == kPlaying) {
+    // This period was below the reach published last time; the next one is now
+    // claimed too, so a deck that reads the reach has a whole period (the wait for
+    // room in the card) to write there before the feeder comes near it.
+    untakenFrom_.store(written + 2 * period, std::memory_order_release);
     copyFromRing(written, periodFrames_);
     if (!writePeriod()) break;
-    written += static_cast<uint64_t>(periodFrames_);
-    double elapsed = framesSince(start);
-    // A card holds at most its buffer beyond what real time let it play; in the
-    // first second, a device that took more has no clock of its own. (Later a
-    // card's clock may drift from the system's, so the test is not repeated.)
-    if (elapsed < kFrameRate && written > elapsed + bufferFrames_ + 2.0 * periodFrames_) {
-      keepsOwnTime_.store(false, std::memory_order_relaxed);
+    if (PlaybackListener* listener = listener_.load(std::memory_order_acquire)) {
+      listener->played(period_.data(), periodFrames_, kChannels);
     }
+    written += period;
+    double elapsed = framesSince(start);
     if (!keepsOwnTime()) {
       // Stay one buffer ahead of the system clock, as a card's buffer would.
       const double dueFrames = static_cast<double>(written) - bufferFrames_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/playback_listener.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -44,15 +46,32 @@ class PcmDevice {
   // Frames the device has played since start: on a sound card, what was written
   // less what the card still holds.
   uint64_t playedFrames() const { return playedFrames_.load(std::memory_order_acquire); }
+  // The first frame (counted from start, like playedFrames) that the feeder has
+  // not taken from the ring and will not take for at least a period: a deck that
+  // starts writing here is heard from its first frame, a card's latency later.
+  // What lies between playedFrames and this is already on its way to the card.
+  // On a manual-clock device, playedFrames itself.
+  uint64_t firstUntakenFrame() const {
+    return pcm_ ? untakenFrom_.load(std::memory_order_acquire) : playedFrames();
+  }
   // Manual clock: `frames` more frames have been played.
   void advance(int frames);
-  // False when the device took audio faster than it could play it (ALSA's null sink,
-  // which headless runs put behind a file capture): the feeder then paces it by the
-  // system clock, as a card would pace itself.
-  bool keepsOwnTime() const { return keepsOwnTime_.load(std::memory_order_relaxed); }
+  // False in the test mode for sinks without a clock (ALSA's null sink, which
+  // headless runs put behind a file capture): the feeder then paces the device by
+  // the system clock, as a card would pace itself. The mode is chosen by the
+  // environment variable named here set to 1, read when a device opens; a real card
+  // always keeps its own time.
+  static constexpr const char* kSystemClockTestVariable = "MIXOTRON_TEST_PCM_SYSTEM_CLOCK";
+  bool keepsOwnTime() const { return keepsOwnTime_; }
   // The card has failed for good: unplugged, or its driver refuses every write.
   // The feeder has given up on it, so the position stands still from then on.
   bool failed() const { return failed_.load(std::memory_order_acquire); }
+
+  // Sees each period the feeder hands the card (on the feeder thread), as it is
+  // handed over: it must neither block nor allocate.
+  void setPlaybackListener(PlaybackListener* listener) {
+    listener_.store(listener, std::memory_order_release);
+  }
 
   // The call that hands frames to ALSA, in snd_pcm_writei's own shape (frames
   // taken, or a negative error); null puts snd_pcm_writei back. Tests put a
@@ -82,8 +101,11 @@ class PcmDevice {
   std::vector<int16_t> period_;  // what the feeder hands the device at a time
   std::atomic<int> state_{kIdle};
   std::atomic<uint64_t> playedFrames_{0};
-  std::atomic<bool> keepsOwnTime_{true};
+  bool keepsOwnTime_ = true;  // set at open, before the feeder exists
+  // Feeder writes, engine thread reads: see firstUntakenFrame.
+  std::atomic<uint64_t> untakenFrom_{0};
   std::atomic<bool> failed_{false};
+  std::atomic<PlaybackListener*> listener_{nullptr};
   // The feeder's count of trouble: writes in a row that handed the card nothing,
   // errors that recovery could not mend, and frames taken since the last of those.
   int fruitlessWrites_ = 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <string_view>
 
@@ -32,6 +33,35 @@ SoundDevice::OpenError errorFromSdlText(std::string_view text) {
     return SoundDevice::OpenError::kOutOfMemory;
   }
   return SoundDevice::OpenError::kDriverFailure;
+}
+
+int queryServerChannels(const std::string& name) {
+  SDL_AudioSpec spec{};
+  if (name.empty()) {
+    char* defaultName = nullptr;
+    if (SDL_GetDefaultAudioInfo(&defaultName, &spec, 0) != 0) return 0;
+    SDL_free(defaultName);
+    return spec.channels;
+  }
+  const int count = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < count; ++i) {
+    const char* each = SDL_GetAudioDeviceName(i, 0);
+    if (each && name == each) return SDL_GetAudioDeviceSpec(i, 0, &spec) == 0 ? spec.channels : 0;
+  }
+  return 0;
+}
+
+std::atomic<SoundDevice::ChannelQuery> channelQuery{&queryServerChannels};
+
+constexpr int64_t nanosFromSeconds(double seconds) {
+  return static_cast<int64_t>(seconds * 1e9);
+}
+std::atomic<int64_t> stallLimitNanos{nanosFromSeconds(SoundDevice::kDefaultStallSeconds)};
+
+int64_t steadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 int16_t clipSample(int32_t sum) {
@@ -70,6 +100,12 @@ std::unique_ptr<SoundDevice> SoundDevice::open(const std::optional<SoundDeviceId
     }
     name = std::move(*present);
   }
+  if (const int present = channelQuery.load(std::memory_order_acquire)(name);
+      present > 0 && present < channels) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    error = OpenError::kTooFewChannels;
+    return nullptr;
+  }
   std::unique_ptr<SoundDevice> device(new (std::nothrow) SoundDevice(channels, std::move(name)));
   if (!device) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -98,8 +134,18 @@ bool SoundDevice::openStream(OpenError& error) {
     error = errorFromSdlText(SDL_GetError());
     return false;
   }
+  lastChunkNanos_.store(steadyNanos(), std::memory_order_release);
   SDL_PauseAudioDevice(streamId_, 0);
   return true;
+}
+
+void SoundDevice::replaceChannelQuery(ChannelQuery query) {
+  channelQuery.store(query ? query : &queryServerChannels, std::memory_order_release);
+}
+
+void SoundDevice::setStallLimit(double seconds) {
+  stallLimitNanos.store(nanosFromSeconds(seconds > 0 ? seconds : kDefaultStallSeconds),
+                        std::memory_order_relaxed);
 }
 
 std::unique_ptr<SoundDevice> SoundDevice::openManualClock(int channels) {
@@ -112,8 +158,16 @@ SoundDevice::~SoundDevice() {
   if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// A stalled device (its server hung, its sound thread stuck) never says it stopped;
+// its silence gives it away, as the ALSA feeder's fruitless writes give a card away.
 bool SoundDevice::lost() const {
-  return streamId_ != 0 && SDL_GetAudioDeviceStatus(streamId_) == SDL_AUDIO_STOPPED;
+  if (streamId_ == 0) return false;
+  if (stalled_.load(std::memory_order_acquire)) return true;
+  if (SDL_GetAudioDeviceStatus(streamId_) == SDL_AUDIO_STOPPED) return true;
+  const int64_t silentFor = steadyNanos() - lastChunkNanos_.load(std::memory_order_acquire);
+  if (silentFor <= stallLimitNanos.load(std::memory_order_relaxed)) return false;
+  stalled_.store(true, std::memory_order_release);
+  return true;
 }
 
 SoundBuffer* SoundDevice::createBuffer(int frames, int channels, int outputChannel) {
@@ -134,6 +188,7 @@ SoundBuffer* SoundDevice::createBuffer(int frames, int channels, int outputChann
 
 void SoundDevice::soundThreadCallback(void* device, uint8_t* stream, int bytes) {
   auto* self = static_cast<SoundDevice*>(device);
+  self->lastChunkNanos_.store(steadyNanos(), std::memory_order_release);
   const int frameBytes = static_cast<int>(sizeof(int16_t)) * self->channels_;
   self->render(reinterpret_cast<int16_t*>(stream), bytes / frameBytes);
 }
@@ -154,6 +209,9 @@ void SoundDevice::renderChunk(int16_t* out, int frames) {
   for (int i = 0; i < count; ++i) buffers_[i]->mixInto(mix_.data(), channels_, frames);
   for (int i = 0; i < samples; ++i) out[i] = clipSample(mix_[i]);
   if (PlaybackListener* listener = listener_.load(std::memory_order_acquire)) {
+    listener->played(out, frames, channels_);
+  }
+  if (PlaybackListener* listener = recordingListener_.load(std::memory_order_acquire)) {
     listener->played(out, frames, channels_);
   }
 }

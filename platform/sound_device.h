@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/playback_listener.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_device_list.h"
 
@@ -38,15 +39,21 @@ class SoundDevice {
   static constexpr int kRearLeft = 2;
   static constexpr int kRearRight = 3;
 
-  enum class OpenError { kNone, kOutOfMemory, kInUse, kDriverFailure };
+  // kTooFewChannels: four channels were asked of a device that has two; the sound
+  // server would fold the rear pair into the front one.
+  enum class OpenError { kNone, kOutOfMemory, kInUse, kDriverFailure, kTooFewChannels };
 
-  // Sees every chunk a device plays, on the sound thread: it must neither block nor
-  // allocate. Tests record with it what would be heard.
-  class PlaybackListener {
-   public:
-    virtual ~PlaybackListener() = default;
-    virtual void played(const int16_t* samples, int frames, int channels) = 0;
-  };
+  // The channels a device really has, by its sound server's name (empty for the
+  // default device); 0 when the server does not say. Tests put their own in place;
+  // null puts the sound server's answer back.
+  using ChannelQuery = int (*)(const std::string& name);
+  static void replaceChannelQuery(ChannelQuery query);
+  // A device whose sound thread takes no audio for this long has stalled: it is
+  // then lost, as an unplugged one. Tests shorten it; 0 puts the default back.
+  static constexpr double kDefaultStallSeconds = 5.0;
+  static void setStallLimit(double seconds);
+
+  using PlaybackListener = platform::PlaybackListener;
 
   // While one is alive the sound thread leaves the device alone (for a moment:
   // keep the hold to a few calls), so buffers started under it start on the same
@@ -82,7 +89,8 @@ class SoundDevice {
   int channels() const { return channels_; }
   // The sound server's name of the device; empty for the default device.
   const std::string& name() const { return name_; }
-  // The sound server has stopped the device (unplugged, server gone).
+  // The sound server has stopped the device (unplugged, server gone), or its sound
+  // thread has stalled past the stall limit; once lost, lost for good.
   bool lost() const;
 
   // The sound thread's work: mixes `frames` frames of every playing buffer into
@@ -90,6 +98,10 @@ class SoundDevice {
   void render(int16_t* out, int frames);
   void setPlaybackListener(PlaybackListener* listener) {
     listener_.store(listener, std::memory_order_release);
+  }
+  // A second listener, the set recorder's, beside the one tests use.
+  void setRecordingListener(PlaybackListener* listener) {
+    recordingListener_.store(listener, std::memory_order_release);
   }
 
  private:
@@ -107,6 +119,11 @@ class SoundDevice {
   // Buffers 0 .. bufferCount_ - 1 exist; a buffer is complete before it counts.
   std::atomic<int> bufferCount_{0};
   std::atomic<PlaybackListener*> listener_{nullptr};
+  std::atomic<PlaybackListener*> recordingListener_{nullptr};
+  // Steady-clock nanoseconds when the sound thread last took a chunk (sound
+  // thread writes; any thread reads), and the stall, once seen (any thread).
+  std::atomic<int64_t> lastChunkNanos_{0};
+  mutable std::atomic<bool> stalled_{false};
 };
 
 }  // namespace mixotron::platform

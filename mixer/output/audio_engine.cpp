@@ -9,6 +9,7 @@
 #include "mixer/output/wave_out_share_output.h"
 #include "platform/pcm_device.h"
 
+#include <atomic>
 #include <new>
 
 namespace mixotron {
@@ -31,12 +32,20 @@ std::string_view messageFor(platform::SoundDevice::OpenError error) {
       return kSoundDriverOutOfMemoryMessage;
     case platform::SoundDevice::OpenError::kInUse:
       return kSoundCardInUseMessage;
+    case platform::SoundDevice::OpenError::kTooFewChannels:
+      return kNotA3DCardMessage;
     default:
       return kSoundDriverErrorMessage;
   }
 }
 
+std::atomic<bool> oneCardTwiceAllowed{false};
+
 }  // namespace
+
+void AudioEngine::allowOneCardTwiceForTests(bool allowed) {
+  oneCardTwiceAllowed.store(allowed, std::memory_order_relaxed);
+}
 
 int AudioEngine::configurationFor(const Settings& settings) {
   if (settings.use3DCard) return settings.headphoneOutput ? kSurroundHeadphones : kSurroundMixTable;
@@ -49,9 +58,17 @@ int AudioEngine::configurationFor(const Settings& settings) {
 
 AudioEngine::AudioEngine(const Settings& settings, DeckHost& host, TrackInfoCache* cache,
                          std::string& fatalMessage)
-    : settings_(settings), fatalMessage_(fatalMessage), configuration_(configurationFor(settings)) {
+    : settings_(settings),
+      fatalMessage_(fatalMessage),
+      configuration_(configurationFor(settings)),
+      recorder_(std::make_unique<SetRecorder>(
+          recordingFormatFromSetting(settings.recordingFormat),
+          configuration_ == kDirectTwoCards || configuration_ == kTwoCardsMixTable
+              ? std::string(kSetNotRecordableMessage)
+              : std::string())) {
   openDevices();
   if (failed()) return;
+  attachRecorder();
   createOutputs();
   if (failed()) return;
   if (configuration_ == kDirectOneCard) sharedWaveOut_->start();
@@ -71,6 +88,7 @@ AudioEngine::~AudioEngine() {
   firstDevice_.reset();
   secondDevice_.reset();
   sharedWaveOut_.reset();
+  recorder_->stop();
 }
 
 std::unique_ptr<platform::SoundDevice> AudioEngine::openDirectSound(
@@ -94,6 +112,14 @@ void AudioEngine::openDevices() {
       firstDevice_ = openDirectSound(settings_.soundCard1Guid);
       if (failed()) return;
       secondDevice_ = openDirectSound(settings_.soundCard2Guid);
+      if (failed()) return;
+      // No identifier twice means the default device twice; equal identifiers are
+      // cards of the same name, which the sound server cannot tell apart. Either
+      // way the second output would land on the first card.
+      if (settings_.soundCard1Guid == settings_.soundCard2Guid &&
+          !oneCardTwiceAllowed.load(std::memory_order_relaxed)) {
+        fatalMessage_ = kSameCardTwiceMessage;
+      }
       break;
     case kDirectOneCard:
       sharedWaveOut_.reset(new (std::nothrow) SharedWaveOut(
@@ -105,10 +131,36 @@ void AudioEngine::openDevices() {
   }
 }
 
+// The recorder listens to the device that plays what the audience hears. With a
+// 3D card and a mixing table both pairs are summed, as the table would at equal
+// levels; two cards under a mixing table are not recorded (two clocks).
+void AudioEngine::attachRecorder() {
+  const int masterPair = settings_.swap3DOutput ? platform::SoundDevice::kFrontLeft
+                                                : platform::SoundDevice::kRearLeft;
+  switch (configuration_) {
+    case kSurroundHeadphones:
+      recorder_->setTap({masterPair, -1});
+      break;
+    case kSurroundMixTable:
+      recorder_->setTap({platform::SoundDevice::kFrontLeft, platform::SoundDevice::kRearLeft});
+      break;
+    case kDirectOneCard:
+      if (sharedWaveOut_->device()) sharedWaveOut_->device()->setPlaybackListener(recorder_.get());
+      return;
+    case kDirectTwoCards:
+    case kTwoCardsMixTable:
+      return;
+    default:
+      break;
+  }
+  firstDevice_->setRecordingListener(recorder_.get());
+}
+
 template <typename Output, typename... Args>
 bool AudioEngine::createOutput(int deck, Args&&... args) {
   outputs_[deck].reset(new (std::nothrow) Output(std::forward<Args>(args)..., fatalMessage_));
   if (!outputs_[deck] && !failed()) fatalMessage_ = kNotEnoughMemoryMessage;
+  if (outputs_[deck]) outputs_[deck]->setInterpolated(settings_.interpolatedPitch);
   return !failed();
 }
 

@@ -4,6 +4,7 @@
 #include "mixer/deck/deck.h"
 #include "mixer/deck/engine_thread.h"
 #include "mixer/deck/track_loader.h"
+#include "mixer/output/set_recorder.h"
 #include "mixer/output/shared_wave_out.h"
 #include "platform/sound_device.h"
 
@@ -47,6 +48,10 @@ class AudioEngine {
   AudioEngine(const AudioEngine&) = delete;
   AudioEngine& operator=(const AudioEngine&) = delete;
 
+  // The two-card configurations refuse to play both outputs on one device. SDL's
+  // disk driver, which headless tests play on, has only one: tests allow it here.
+  static void allowOneCardTwiceForTests(bool allowed);
+
   // The configuration (1..7) that `settings` choose.
   static int configurationFor(const Settings& settings);
 
@@ -61,6 +66,9 @@ class AudioEngine {
   SharedWaveOut* sharedWaveOut() const { return sharedWaveOut_.get(); }
   bool engineRunning() const { return engineThread_.running(); }
   bool loaderRunning() const { return loader_.running(); }
+  // Records the master path of this configuration; always there, even where
+  // construction stopped short (it then records nothing).
+  SetRecorder& recorder() { return *recorder_; }
 
   // Deck 0 (left) and deck 1 (right); null where construction stopped before them.
   std::array<std::unique_ptr<Deck>, 2> decks;
@@ -74,10 +82,13 @@ class AudioEngine {
   void createDecks(DeckHost& host, TrackInfoCache* cache);
   void startOutputs();
   void startEngineThread();
+  void attachRecorder();
 
   const Settings settings_;  // a copy: openDirectSound may be called after construction
   std::string& fatalMessage_;
   const int configuration_;
+  // Made before the devices and released after them: their sound threads feed it.
+  std::unique_ptr<SetRecorder> recorder_;
   std::unique_ptr<platform::SoundDevice> firstDevice_;
   std::unique_ptr<platform::SoundDevice> secondDevice_;
   std::unique_ptr<SharedWaveOut> sharedWaveOut_;

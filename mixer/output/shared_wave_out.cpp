@@ -32,7 +32,9 @@ void SharedWaveOut::start() {
 }
 
 void SharedWaveOut::poll() {
-  if (device_) playIndex_ = static_cast<int>((device_->playedFrames() + kPlayLead) % kRingFrames);
+  if (device_) {
+    playIndex_ = static_cast<int>((device_->firstUntakenFrame() + kPlayLead) % kRingFrames);
+  }
 }
 
 // Whether the play index lies in the stretch forward from `from` (exclusive) to

@@ -34,7 +34,8 @@ class SharedWaveOut {
 
   // Starts the card's endless loop over the ring; once, before the decks play.
   void start();
-  // Reads the card's position: play index = (played frames + kPlayLead) mod ring.
+  // Reads the card's position: play index = (first frame the card's feeder has not
+  // taken + kPlayLead) mod ring, so the first frame of a start is heard.
   void poll();
   int playIndex() const { return playIndex_; }
   // The card has failed for good: both shares are lost with it.
@@ -50,6 +51,8 @@ class SharedWaveOut {
 
   bool silent(int share) const { return shares_[share].silent; }
   int shareWriteIndex(int share) const { return shares_[share].writeIndex; }
+  // The card; null when it could not be opened.
+  platform::PcmDevice* device() const { return device_.get(); }
   // The ring the card plays.
   const int16_t* ring() const { return ring_.get(); }
 

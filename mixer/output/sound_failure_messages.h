@@ -16,5 +16,16 @@ inline constexpr std::string_view kSoundCardUnavailableMessage =
     "The sound card is unavailable. It may be in use by another application";
 inline constexpr std::string_view kNoEngineThreadMessage =
     "Multi-thread operation impossible. You must execute Mixotron from a multi-thread OS";
+inline constexpr std::string_view kNotA3DCardMessage =
+    "The sound card has only two channels: it cannot be used as a 3D card. Please execute "
+    "the setup program.";
+inline constexpr std::string_view kSameCardTwiceMessage =
+    "Sound card 1 and sound card 2 are the same card: the headphones would be heard on the "
+    "master output. Please choose two different cards in the setup program.";
+
+// Not fatal: what the recorder says where it cannot hear the mix.
+inline constexpr std::string_view kSetNotRecordableMessage =
+    "Recording is not possible here: the decks play on two cards and the mixing table "
+    "mixes them.";
 
 }  // namespace mixotron

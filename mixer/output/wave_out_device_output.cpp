@@ -21,8 +21,11 @@ bool WaveOutDeviceOutput::start() {
   return true;
 }
 
+// The play index is where the card's feeder has not yet taken the ring: what is
+// written from there is all heard, where the card's own position would let the
+// first frames of a start fall into what is already on its way to the speakers.
 void WaveOutDeviceOutput::poll() {
-  if (device_) playIndex_ = static_cast<int>(device_->playedFrames() % kRingFrames);
+  if (device_) playIndex_ = static_cast<int>(device_->firstUntakenFrame() % kRingFrames);
 }
 
 // Samples are scaled by level / 256, truncated toward zero; level 256 copies them.

@@ -99,6 +99,15 @@ const char* noticeText(int notice) {
   }
 }
 
+std::string recordingLine(bool recording, double seconds, const std::string& note) {
+  if (!recording) return note;
+  const long whole = seconds > 0 ? static_cast<long>(seconds) : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "REC %ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
+                whole % 60);
+  return text;
+}
+
 // "%+.1f%%" in the C locale's form.
 std::string pitchPercentText(int pitch) {
   const std::string number = oneDecimalText(pitch * 0.0244140625 - 100.0);

@@ -33,6 +33,10 @@ std::vector<PanelLine> tempoBoxLines(const DeckReadout& deck);
 // The text a time box shows for a notice, or null for a notice without text.
 const char* noticeText(int notice);
 
+// The recording line between the decks: "REC 0:12:34" while the set is recorded
+// (whole seconds), else the recorder's note; empty shows nothing.
+std::string recordingLine(bool recording, double seconds, const std::string& note);
+
 // The pitch as a signed percentage with one decimal: 4096 gives "+0.0%".
 std::string pitchPercentText(int pitch);
 

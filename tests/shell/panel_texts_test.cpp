@@ -131,5 +131,15 @@ TEST(PanelTexts, PitchPercentageIsAlwaysSignedWithOneDecimal) {
   EXPECT_EQ(pitchPercentText(4094), "-0.0%");
 }
 
+TEST(PanelTexts, RecordingLineShowsTheTimeWhileRecordingElseTheNote) {
+  EXPECT_EQ(recordingLine(true, 0.0, ""), "REC 0:00:00");
+  EXPECT_EQ(recordingLine(true, 59.97, ""), "REC 0:00:59");
+  EXPECT_EQ(recordingLine(true, 3725.2, "old note"), "REC 1:02:05");
+  EXPECT_EQ(recordingLine(true, 36000.0, ""), "REC 10:00:00");
+  EXPECT_EQ(recordingLine(false, 12.0, "REC STOPPED: No space left on device"),
+            "REC STOPPED: No space left on device");
+  EXPECT_EQ(recordingLine(false, 12.0, ""), "");
+}
+
 }  // namespace
 }  // namespace mixotron

@@ -159,6 +159,16 @@ class EngineCaptures {
 
 class AudioEngineTest : public testing::HeadlessSoundTest {
  protected:
+  // The disk driver's one device stands in for both cards of the two-card set-ups.
+  void SetUp() override {
+    HeadlessSoundTest::SetUp();
+    AudioEngine::allowOneCardTwiceForTests(true);
+  }
+  void TearDown() override {
+    AudioEngine::allowOneCardTwiceForTests(false);
+    HeadlessSoundTest::TearDown();
+  }
+
   Settings loadSettings(const std::string& lines) {
     const std::filesystem::path file = tempDir() / "config" / "Mixotron" / "Mixotron.reg";
     std::filesystem::create_directories(file.parent_path());

@@ -169,6 +169,16 @@ const EngineFaultCase kEngineFaultCases[] = {
 class EngineDeviceFaultTest : public testing::HeadlessSoundTest,
                               public ::testing::WithParamInterface<EngineFaultCase> {
  protected:
+  // The disk driver's one device stands in for both cards of the two-card set-ups.
+  void SetUp() override {
+    HeadlessSoundTest::SetUp();
+    AudioEngine::allowOneCardTwiceForTests(true);
+  }
+  void TearDown() override {
+    AudioEngine::allowOneCardTwiceForTests(false);
+    HeadlessSoundTest::TearDown();
+  }
+
   Settings settingsFor(const EngineFaultCase& c) {
     Settings settings;
     settings.useWaveOut = c.useWaveOut;

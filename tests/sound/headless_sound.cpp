@@ -1,5 +1,7 @@
 #include "tests/sound/headless_sound.h"
 
+#include "platform/pcm_device.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -13,7 +15,8 @@ namespace mixotron::testing {
 
 namespace {
 
-const char* const kSoundVariables[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "ALSA_CONFIG_PATH"};
+const char* const kSoundVariables[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "ALSA_CONFIG_PATH",
+                                       platform::PcmDevice::kSystemClockTestVariable};
 const char* const kUnset = "\x01unset";
 
 }  // namespace
@@ -26,6 +29,8 @@ void HeadlessSoundTest::SetUp() {
   }
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", (tempDir() / "sdl.raw").c_str(), 1);
+  // The cards here are null sinks behind file captures: they have no clock.
+  setenv(platform::PcmDevice::kSystemClockTestVariable, "1", 1);
   writeAlsaConfiguration(2);
 }
 
