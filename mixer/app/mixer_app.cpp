@@ -1,6 +1,7 @@
 #include "mixer/app/mixer_app.h"
 
 #include "mixer/app/main_window.h"
+#include "mixer/app/mixer_app_command_host.h"
 #include "mixer/app/window_message_event.h"
 #include "mixer/app/window_messages.h"
 #include "mixer/browser/browser.h"
@@ -16,7 +17,11 @@
 namespace mixotron {
 
 MixerApp::MixerApp(std::string& fatalMessage, Dialogs& dialogs)
-    : fatalMessage(fatalMessage), browser(std::make_unique<Browser>(*this)), dialogs_(dialogs) {
+    : fatalMessage(fatalMessage),
+      browser(std::make_unique<Browser>(*this)),
+      dialogs_(dialogs),
+      commandHost_(std::make_unique<CommandHost>(*this)),
+      commands_(std::make_unique<MixerCommands>(*commandHost_)) {
   if (deckMessages_.descriptor() >= 0 && QCoreApplication::instance()) {
     deckMessageNotifier_ =
         std::make_unique<QSocketNotifier>(deckMessages_.descriptor(), QSocketNotifier::Read);

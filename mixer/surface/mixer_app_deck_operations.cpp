@@ -8,22 +8,12 @@
 #include "mixer/deck/deck.h"
 #include "mixer/screen/screen_regions.h"
 #include "mixer/screen/skin_resources.h"
-#include "mixer/surface/beat_sync.h"
 #include "mixer/surface/pointer_targets.h"
 
 #include <QPainter>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace mixotron {
-
-namespace {
-
-constexpr int kLowestPitch = 3686;
-constexpr int kHighestPitch = 4506;
-
-}  // namespace
 
 void MixerApp::loadTrack(int deckIndex, const TrackEntry& entry, PlaylistFeed::Source source) {
   if (deckIndex < 0 || deckIndex > 1) return;
@@ -41,40 +31,17 @@ void MixerApp::loadTrack(int deckIndex, const TrackEntry& entry, PlaylistFeed::S
   if (view == 1) switchView(0);
 }
 
-void MixerApp::setDeckPitch(int deckIndex, int pitch) {
-  Deck* d = deck(deckIndex);
-  if (!d || pitch == d->pitch.load(std::memory_order_relaxed)) return;
-  const int clamped = std::clamp(pitch, kLowestPitch, kHighestPitch);
-  d->setPitch(clamped);
-  drawPitch(deckIndex, clamped);
-}
+// The deck operations the browser and the automatic mix share with the inputs
+// run through the command layer, like every input's.
+void MixerApp::setDeckPitch(int deckIndex, int pitch) { commands_->setPitch(deckIndex, pitch); }
 
-bool MixerApp::matchTempo(int deckIndex) {
-  Deck* d = deck(deckIndex);
-  Deck* other = deck(1 - deckIndex);
-  if (!d || !other || !mixotron::matchTempo(*d, *other)) return false;
-  const int pending = d->pendingPitch.load(std::memory_order_relaxed);
-  drawPitch(deckIndex, pending ? pending : d->pitch.load(std::memory_order_relaxed));
-  return true;
-}
+bool MixerApp::matchTempo(int deckIndex) { return commands_->matchTempo(deckIndex); }
 
-void MixerApp::alignBeats(int deckIndex) {
-  Deck* d = deck(deckIndex);
-  Deck* other = deck(1 - deckIndex);
-  if (d && other) mixotron::alignBeats(*d, *other);
-}
+void MixerApp::alignBeats(int deckIndex) { commands_->alignBeats(deckIndex); }
 
-void MixerApp::fineAlignBeats(int deckIndex) {
-  Deck* d = deck(deckIndex);
-  Deck* other = deck(1 - deckIndex);
-  if (d && other) mixotron::fineAlignBeats(*d, *other);
-}
+void MixerApp::fineAlignBeats(int deckIndex) { commands_->fineAlignBeats(deckIndex); }
 
-void MixerApp::jumpBeat(int deckIndex) {
-  Deck* d = deck(deckIndex);
-  Deck* other = deck(1 - deckIndex);
-  if (d && other) mixotron::jumpBeat(*d, *other);
-}
+void MixerApp::jumpBeat(int deckIndex) { commands_->jumpBeat(deckIndex); }
 
 // However the mix stops (the pad, the mixing table, a load, "Mix Now !", its own
 // end), the button that shows it running comes up with it.

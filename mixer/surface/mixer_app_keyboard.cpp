@@ -3,7 +3,6 @@
 #include "mixer/app/mixer_app.h"
 
 #include "mixer/browser/browser.h"
-#include "mixer/deck/deck.h"
 
 #include <QAbstractButton>
 
@@ -25,74 +24,78 @@ enum VirtualKey : int {
   VK_DELETE = 46,
   VK_F1 = 112,
   VK_F6 = 117,
+  VK_F7 = 118,
 };
-
-constexpr int kPitchStep = 8;        // about 0.2 %
-constexpr int kPitchLargeStep = 102;  // about 2.5 %
-// The arrows nudge by a sixteenth of the pitch value in frames (256 at normal speed).
-constexpr int kNudgeFramesAtUnit = 256;
 
 }  // namespace
 
 bool MixerApp::onKeyDown(int virtualKey) {
   if (searchTyping) return onSearchKey(virtualKey);
+  MixerCommands& act = *commands_;
   const int d = activeDeck.load(std::memory_order_relaxed);
-  Deck* active = deck(d);
-  const int pitch = active ? active->pitch.load(std::memory_order_relaxed) : Deck::kPitchUnit;
   switch (virtualKey) {
     case VK_TAB:
-      selectDeck(1 - d);
+      act.switchDeck();
       return true;
     case VK_ESCAPE:
-      if (active) active->play();
+      act.play(d);
       [[fallthrough]];
     case VK_RETURN:
-      if (matchTempo(d)) alignBeats(d);
+      act.sync(d);
       return true;
     case VK_SPACE:
-      if (active) active->play();
+      act.play(d);
       return true;
     case VK_PRIOR:
-      setDeckPitch(d, pitch - kPitchLargeStep);
+      act.stepPitch(d, -MixerCommands::kPitchLargeStep);
       return true;
     case VK_NEXT:
-      setDeckPitch(d, pitch + kPitchLargeStep);
+      act.stepPitch(d, MixerCommands::kPitchLargeStep);
       return true;
     case VK_UP:
-      setDeckPitch(d, pitch - kPitchStep);
+      act.stepPitch(d, -MixerCommands::kPitchStep);
       return true;
     case VK_DOWN:
-      setDeckPitch(d, pitch + kPitchStep);
+      act.stepPitch(d, MixerCommands::kPitchStep);
       return true;
     case VK_LEFT:
-      if (active) active->jump(pitch * kNudgeFramesAtUnit / Deck::kPitchUnit);
+      act.nudge(d, +1);
       return true;
     case VK_RIGHT:
-      if (active) active->jump(-pitch * kNudgeFramesAtUnit / Deck::kPitchUnit);
+      act.nudge(d, -1);
       return true;
     case VK_DELETE:
-      if (browser) browser->deleteSelection();
+      act.deleteSelection();
+      return true;
+    case VK_F7:
+      act.openControllerLearn();
+      return true;
+    case 'K':
+      act.toggleKeyLock(d);
       return true;
     case 'L':
-      if (active) active->playFromCue();
+      act.playFromCue(d);
       return true;
     case 'M':
-      if (active) active->setCuePoint();
+      act.setCue(d);
       return true;
     case 'N':
-      jumpBeat(d);
+      act.jumpBeat(d);
       return true;
     case 'P':
-      if (active) active->pause();
+      act.pause(d);
+      return true;
+    case 'R':
+      act.toggleRecording();
       return true;
     case 'S':
-      if (active) active->cue();
+      act.cue(d);
       return true;
     default:
       break;
   }
   if (virtualKey >= VK_F1 && virtualKey <= VK_F6) {
-    switchView(virtualKey - VK_F1);
+    act.switchView(virtualKey - VK_F1);
     return true;
   }
   // Other letters do nothing, and no list may take them for a type-ahead search.

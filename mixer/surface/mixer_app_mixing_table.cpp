@@ -5,7 +5,6 @@
 
 #include "mixer/app/joystick_poller.h"
 #include "mixer/app/main_window.h"
-#include "mixer/deck/deck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,22 +58,14 @@ void MixerApp::onJoystickMove(int buttons, int x, int y) {
   const std::array<int, 2> levels{limitLevel(384 - u - v), limitLevel(u - v + 128)};
   if (levels == joyLevel) return;
   joyLevel = levels;
-  if (buttons == JOY_BUTTON1) {
-    stopMix();
-    if (levels != deckLevel) {
-      deckLevel = levels;
-      for (int d = 0; d < 2; ++d) {
-        if (Deck* current = deck(d)) current->setVolume(deckLevel[static_cast<size_t>(d)]);
-      }
-    }
-  }
+  // With button 1 held the decks take the levels, and the pad shows them.
+  if (buttons == JOY_BUTTON1 && commands_->setLevels(levels[0], levels[1])) return;
   drawVolumePad();
 }
 
 void MixerApp::onJoystickButton(int buttons) {
   if (buttons != kSyncChord) return;
-  const int d = activeDeck.load(std::memory_order_relaxed);
-  if (matchTempo(d)) alignBeats(d);
+  commands_->sync(activeDeck.load(std::memory_order_relaxed));
 }
 
 }  // namespace mixotron

@@ -5,21 +5,12 @@
 
 #include "mixer/app/main_window.h"
 #include "mixer/browser/browser.h"
-#include "mixer/deck/deck.h"
 #include "mixer/screen/screen_regions.h"
 #include "mixer/surface/pointer_targets.h"
 
 #include <QGuiApplication>
 
 namespace mixotron {
-
-namespace {
-
-constexpr int kNormalPitch = 4096;
-// Moving the pointer one pixel scratches this many frames at normal speed.
-constexpr int kScratchFramesPerPixel = 72;
-
-}  // namespace
 
 void MixerApp::onMouseDown(bool left, int x, int y) {
   if (y < kPanelTop) {
@@ -30,7 +21,7 @@ void MixerApp::onMouseDown(bool left, int x, int y) {
       return;
     }
     if (const int v = hitViewIcon(x, y); v >= 0) {
-      switchView(v);
+      commands_->switchView(v);
       return;
     }
     if (const int button = hitWindowButton(x, y); button >= 0) {
@@ -49,22 +40,21 @@ void MixerApp::onMouseDown(bool left, int x, int y) {
   }
   const int panelY = y - kPanelTop;
   const PanelHit hit = hitPanel(x, panelY);
-  Deck* d = deck(hit.deck);
   switch (hit.kind) {
     case PanelHit::Platter:
-      if (d) {
-        if (const std::optional<float> target = platterSeekPosition(hit.deck, x, panelY)) d->playFrom(*target);
+      if (const std::optional<float> target = platterSeekPosition(hit.deck, x, panelY)) {
+        commands_->seek(hit.deck, *target);
       }
       break;
     case PanelHit::Button:
       pressPanelButton(hit.button);
       break;
     case PanelHit::TempoLock:
-      if (d) d->lockBpm();
+      commands_->tempoLock(hit.deck);
       break;
     case PanelHit::PitchArc:
       if (const std::optional<int> pitch = pitchFromArc(hit.deck, x, panelY)) {
-        setDeckPitch(hit.deck, *pitch);
+        commands_->setPitch(hit.deck, *pitch);
         pitchDragDeck = hit.deck;
       }
       break;
@@ -83,16 +73,14 @@ void MixerApp::onMouseDown(bool left, int x, int y) {
 // whose tempo match fails does nothing at all.
 void MixerApp::pressPanelButton(int index) {
   const PanelButton& button = kPanelButtons[index];
-  Deck* d = deck(button.deck);
+  MixerCommands& act = *commands_;
   switch (button.action) {
     case ButtonAction::SelectDeck:
-      selectDeck(button.deck);
+      act.selectDeck(button.deck);
       pressButton(index);
       return;
     case ButtonAction::Sync:
-      if (!matchTempo(button.deck)) return;
-      pressButton(index);
-      alignBeats(button.deck);
+      if (act.sync(button.deck)) pressButton(index);
       return;
     default:
       break;
@@ -100,22 +88,22 @@ void MixerApp::pressPanelButton(int index) {
   pressButton(index);
   switch (button.action) {
     case ButtonAction::SetCuePoint:
-      if (d) d->setCuePoint();
+      act.setCue(button.deck);
       break;
     case ButtonAction::Cue:
-      if (d) d->cue();
+      act.cue(button.deck);
       break;
     case ButtonAction::Pause:
-      if (d) d->pause();
+      act.pause(button.deck);
       break;
     case ButtonAction::Play:
-      if (d) d->play();
+      act.play(button.deck);
       break;
     case ButtonAction::JumpBeat:
-      jumpBeat(button.deck);
+      act.jumpBeat(button.deck);
       break;
     case ButtonAction::PitchZero:
-      setDeckPitch(button.deck, kNormalPitch);
+      act.setPitch(button.deck, MixerCommands::kNormalPitch);
       break;
     default:
       break;
@@ -124,29 +112,19 @@ void MixerApp::pressPanelButton(int index) {
 
 void MixerApp::onMouseMove(int x, int y) {
   if (scratchDeck != -1) {
-    if (Deck* d = deck(scratchDeck)) {
-      const long long frames = static_cast<long long>(scratchLastX - x) *
-                               d->pitch.load(std::memory_order_relaxed) * kScratchFramesPerPixel /
-                               kNormalPitch;
-      d->jump(static_cast<int>(frames));
-    }
+    // A pixel to the left scratches forward.
+    commands_->scratch(scratchDeck, scratchLastX - x);
     scratchLastX = x;
     return;
   }
   if (padDragging) {
-    stopMix();
     const PadLevels levels = padLevelsAt(x, y);
-    if (levels.level0 == deckLevel[0] && levels.level1 == deckLevel[1]) return;
-    deckLevel = {levels.level0, levels.level1};
-    for (int i = 0; i < 2; ++i) {
-      if (Deck* d = deck(i)) d->setVolume(deckLevel[static_cast<size_t>(i)]);
-    }
-    drawVolumePad();
+    commands_->setLevels(levels.level0, levels.level1);
     return;
   }
   if (pitchDragDeck >= 0) {
     if (const std::optional<int> pitch = pitchFromArc(pitchDragDeck, x, y - kPanelTop)) {
-      setDeckPitch(pitchDragDeck, *pitch);
+      commands_->setPitch(pitchDragDeck, *pitch);
     }
     return;
   }

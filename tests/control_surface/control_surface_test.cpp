@@ -8,6 +8,8 @@
 #include "mixer/browser/browser.h"
 #include "mixer/browser/browser_list_view.h"
 #include "mixer/deck/deck.h"
+#include "mixer/output/audio_engine.h"
+#include "mixer/surface/mixer_commands.h"
 #include "mixer/surface/pointer_targets.h"
 #include "tests/fixtures/fixture_path.h"
 #include "tests/shell/recording_mixer.h"
@@ -648,6 +650,69 @@ TEST_F(ControlSurfaceTest, AnEndReportedForADeckThatHoldsATrackAgainPullsNothing
   testing::pumpEvents(50);
   EXPECT_EQ(app_->deckEntries[0]->title, "beat_120bpm.mp3");
   EXPECT_EQ(browser_->playlist.size(), 1u);
+}
+
+TEST_F(ControlSurfaceTest, KeyLockRecordingAndTheLearnWindowHaveTheirKeys) {
+  showActiveWindow();
+  KeyboardInterceptor keyboard(*app_, *window_);
+  QCoreApplication::instance()->installEventFilter(&keyboard);
+  load(1, "beat_120bpm.mp3");
+  app_->selectDeck(1);
+  // K on the active deck, under a Cyrillic layout as well (its letter on K's place).
+  constexpr quint32 kKPlace = 37 + 8;
+  pressKey(Qt::Key_K, Qt::NoModifier, kKPlace);
+  ASSERT_TRUE(pumpUntil([&] { return deck(1).keyLock.load() == 1; }));
+  EXPECT_EQ(deck(0).pendingKeyLock.load(), 0);
+  pressKey(0x041B, Qt::NoModifier, kKPlace);
+  ASSERT_TRUE(pumpUntil([&] { return deck(1).keyLock.load() == 0; }));
+  QCoreApplication::instance()->removeEventFilter(&keyboard);
+
+  // R starts the set's recording and stops it.
+  SetRecorder& recorder = app_->audioEngine->recorder();
+  EXPECT_TRUE(app_->onKeyDown('R'));
+  EXPECT_TRUE(recorder.recording()) << recorder.lastFailure();
+  EXPECT_TRUE(app_->onKeyDown('R'));
+  EXPECT_FALSE(recorder.recording());
+  EXPECT_TRUE(fs::exists(recorder.file()));
+
+  // F7 asks for the learn window; with nobody to open it, the key is taken all the same.
+  int learnWindows = 0;
+  app_->openControllerLearn = [&] { ++learnWindows; };
+  EXPECT_TRUE(app_->onKeyDown(118));
+  EXPECT_EQ(learnWindows, 1);
+  app_->openControllerLearn = nullptr;
+  EXPECT_TRUE(app_->onKeyDown(118));
+}
+
+TEST_F(ControlSurfaceTest, AControllerBrowsesTheShownListAndLoadsItsEntry) {
+  app_->switchView(2);
+  fillPlaylist({"beat_120bpm.mp3", "beat_126bpm.mp3", "beat_short_a.mp3"});
+  BrowserListView* list = browser_->playlistView;
+  list->setCurrentIndex(list->model()->index(0, 0));
+  MixerCommands& commands = app_->commands();
+  struct Step {
+    int lines;
+    int row;
+  };
+  for (const Step& step : {Step{1, 1}, Step{10, 2}, Step{-1, 1}, Step{-5, 0}, Step{1, 1}}) {
+    commands.perform(MixerAction::Browse, -1, static_cast<float>(step.lines));
+    EXPECT_EQ(list->currentIndex().row(), step.row) << step.lines;
+  }
+  commands.perform(MixerAction::Load, 1, 1);
+  ASSERT_TRUE(pumpUntil([&] { return deck(1).position.load() >= 0 && !deck(1).loadPending(); }));
+  EXPECT_EQ(app_->deckEntries[1]->title, "beat_126bpm.mp3");
+  EXPECT_EQ(playlistTitles(), (std::vector<std::string>{"beat_120bpm.mp3", "beat_short_a.mp3"}));
+  EXPECT_EQ(app_->view, 2);
+
+  // Onto the deck that plays aloud only after the question; Cancel keeps both.
+  play(1);
+  list->setCurrentIndex(list->model()->index(1, 0));
+  dialogs_.answers.push_back(QMessageBox::Cancel);
+  commands.perform(MixerAction::Load, 1, 1);
+  ASSERT_EQ(dialogs_.asked.size(), 1u);
+  EXPECT_EQ(dialogs_.asked[0].text.toStdString(), "Warning ! A music is still beeing played on this desk !");
+  EXPECT_EQ(app_->deckEntries[1]->title, "beat_126bpm.mp3");
+  EXPECT_EQ(playlistTitles().size(), 2u);
 }
 
 }  // namespace
