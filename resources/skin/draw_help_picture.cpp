@@ -386,11 +386,9 @@ struct KeyHelp {
 };
 const KeyHelp kKeys[] = {
     {{"TAB", nullptr}, "OTHER DECK BECOMES ACTIVE"},
-    {{"SPACE", nullptr}, "PLAY"},
-    {{"P", nullptr}, "PAUSE"},
+    {{"SPACE", "P"}, "PLAY / PAUSE"},
     {{"S", nullptr}, "CUE: CUE POINT, START, INTRO"},
-    {{"L", nullptr}, "PLAY FROM THE CUE POINT"},
-    {{"M", nullptr}, "SET THE CUE POINT (MEMO)"},
+    {{"M", "L"}, "SET CUE POINT / PLAY FROM IT"},
     {{"N", nullptr}, "JUMP ONE BEAT FORWARD"},
     {{"ENTER", nullptr}, "SYNC: MATCH TEMPO AND BEATS"},
     {{"ESC", nullptr}, "PLAY AND SYNC"},
@@ -398,6 +396,8 @@ const KeyHelp kKeys[] = {
     {{"PGUP", "PGDN"}, "PITCH -2.5% / +2.5%"},
     {{"left", "right"}, "NUDGE FORWARD / BACK"},
     {{"DEL", nullptr}, "DELETE SELECTED ENTRIES"},
+    {{"K", "R"}, "KEY LOCK / RECORD THE SET"},
+    {{"F7", nullptr}, "MIDI CONTROLLER: LEARN"},
 };
 
 Arrow arrowNamed(const char* name) {

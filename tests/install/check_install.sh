@@ -35,6 +35,7 @@ expected=(
   share/metainfo/org.mixotron.Mixotron.metainfo.xml
   share/man/man1/mixotron.1.gz share/man/man1/mixotron-setup.1.gz share/man/man1/cratefiler.1.gz
   share/doc/mixotron/copyright share/doc/mixotron/changelog.gz
+  share/mixotron/controllers/generic.map
 )
 for icon in mixotron mixotron-setup mixotron-cratefiler; do
   expected+=("share/icons/hicolor/scalable/apps/$icon.svg")

@@ -52,7 +52,8 @@ for icon in mixotron mixotron-setup mixotron-cratefiler; do
 done
 has -rw-r--r-- share/doc/mixotron/copyright
 has -rw-r--r-- share/doc/mixotron/changelog.gz
-if grep -v -E ' \./usr/(bin|share/(applications|metainfo|icons|man|doc))(/|$)' "$work/contents" |
+has -rw-r--r-- share/mixotron/controllers/generic.map
+if grep -v -E ' \./usr/(bin|share/(applications|metainfo|icons|man|doc|mixotron))(/|$)' "$work/contents" |
    grep -v -x -E '\S+ \./(usr/(share/)?)?'; then
   fail "the package holds files outside its places (above)"
 fi
