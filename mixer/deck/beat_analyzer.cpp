@@ -1,5 +1,7 @@
 #include "mixer/deck/beat_analyzer.h"
 
+#include "mixer/deck/analysed_tempo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -235,6 +237,8 @@ void BeatAnalyzer::updateStartPoint(float position, int32_t strength, int32_t pe
   // Position 0 is taken for "not known", so it never becomes the start.
   if (!(position > 0.0f)) return;
   if (3 * int64_t{strength} <= 2 * int64_t{peakMax}) return;
+  // The whole-track analysis put its first beat there: it stays, to the frame.
+  if (isAnalysedConfidence(trackInfo_.bpmConfidence.load(kRelaxed))) return;
   const bool storedIsWeak = 3 * int64_t{trackInfo_.startPeak.load(kRelaxed)} < 2 * int64_t{peakMax};
   if (storedIsWeak || position < trackInfo_.startPoint.load(kRelaxed)) {
     trackInfo_.startPeak.store(strength, kRelaxed);
@@ -327,7 +331,8 @@ void BeatAnalyzer::updateLocalTempo() {
     localBpm_.store(mode, kRelaxed);
     return;
   }
-  const float local = meanTempoNear(mode);
+  // Folded before the run follows it, so a run is one of tempos as shown.
+  const float local = owner_.tempoRange().fold(meanTempoNear(mode));
   localBpm_.store(local, kRelaxed);
   if (owner_.isDecoding()) followRun(local);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "mixer/deck/shared_track_info.h"
+#include "mixer/deck/tempo_range.h"
 
 namespace mixotron {
 
@@ -22,6 +23,9 @@ class BeatAnalyzerOwner {
   // The "Optimized beat detection" setting. It is asked for every envelope value,
   // so switching it takes effect within the block.
   virtual bool optimizedBeatDetection() const = 0;
+  // The octave the tempos shown are folded into; by default the process-wide
+  // "Tempo range" setting.
+  virtual TempoRange tempoRange() const { return shownTempoRange(); }
 };
 
 // The beat analysis of one deck. The engine thread feeds it every block the deck

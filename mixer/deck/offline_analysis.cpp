@@ -19,21 +19,25 @@ constexpr int kRingBlocks = 128;  // as many as a deck's ring holds
 // block, in a ring of block slots that follows the envelope's.
 class AnalysisOwner : public BeatAnalyzerOwner {
  public:
-  explicit AnalysisOwner(bool optimized) : optimized_(optimized) { positions_.fill(0.0f); }
+  AnalysisOwner(bool optimized, TempoRange range) : optimized_(optimized), range_(range) {
+    positions_.fill(0.0f);
+  }
   bool isDecoding() const override { return true; }
   float blockPosition(int block) const override { return positions_[block]; }
   bool optimizedBeatDetection() const override { return optimized_; }
+  TempoRange tempoRange() const override { return range_; }
   void setBlockPosition(int block, float position) { positions_[block] = position; }
 
  private:
   bool optimized_;
+  TempoRange range_;
   std::array<float, kRingBlocks> positions_{};
 };
 
 }  // namespace
 
 OfflineAnalysis analyzeTrack(const std::string& path, const TrackInfo& start,
-                             bool optimizedBeatDetection) {
+                             bool optimizedBeatDetection, TempoRange range) {
   OfflineAnalysis result;
   platform::DecoderHandle handle;
   platform::Mp3Decoder* decoder = handle.get();
@@ -45,7 +49,7 @@ OfflineAnalysis analyzeTrack(const std::string& path, const TrackInfo& start,
   }
   result.opened = true;
 
-  AnalysisOwner owner(optimizedBeatDetection);
+  AnalysisOwner owner(optimizedBeatDetection, range);
   auto analyzer = std::make_unique<BeatAnalyzer>(owner);
   analyzer->trackInfo().assign(start);
   analyzer->reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mixer/deck/tempo_range.h"
 #include "mixer/deck/track_info.h"
 
 #include <string>
@@ -15,8 +16,9 @@ struct OfflineAnalysis {
 
 // Runs a whole file through the deck's decoder and beat analysis as fast as the
 // processor allows, as a deck playing it from the start would hear it. `start` is
-// the record the analysis continues from (a fresh or cached one, as at a load).
+// the record the analysis continues from (a fresh or cached one, as at a load);
+// tempos are folded into `range`.
 OfflineAnalysis analyzeTrack(const std::string& path, const TrackInfo& start,
-                             bool optimizedBeatDetection);
+                             bool optimizedBeatDetection, TempoRange range = {});
 
 }  // namespace mixotron

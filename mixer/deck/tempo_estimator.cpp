@@ -1,0 +1,360 @@
+#include "mixer/deck/tempo_estimator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mixotron {
+
+namespace {
+
+constexpr double kFps = OnsetBands::kFramesPerSecond;
+// Half-width of the moving mean taken off each band, in seconds: slow swells of
+// loudness are not onsets.
+constexpr double kMeanHalfWidthSeconds = 0.2;
+// Bands that carry the kick, the bass and the snare's body (below 1.7 kHz).
+constexpr int kPulseBands = 3;
+// The first of the bands that carry the hi-hats and cymbals (above 1.7 kHz).
+constexpr int kHatBand = 3;
+// Below this tempo, hi-hats in sixteenths of the beat mark a half-time groove,
+// which DJs count at twice the tempo.
+constexpr double kHalfTimeBelowBpm = 80.0;
+// The tempo a DJ would call a track by when the music leaves the octave open, and
+// how quickly that belief falls off, in octaves.
+constexpr double kPriorCentreBpm = 120.0;
+constexpr double kPriorOctaves = 1.4;
+// A level counts as filled by the kick and snare bands when their correlation one
+// period away reaches this share of the one two periods away, and this at least.
+constexpr double kFilledShare = 0.7;
+constexpr double kFilledLeast = 0.25;
+// How strictly the beat tracker holds to the period (onsets in units of their
+// spread, against the squared log ratio of a gap to the period).
+constexpr double kTightness = 100.0;
+// Fewer frames than this (about 4 s) are too few to measure a tempo in.
+constexpr int kMinFrames = 600;
+// Below this mean absolute level the track is silence.
+constexpr float kSilentLoudness = 1e-4f;
+
+double bpmOfPeriod(double period) { return 60.0 * kFps / period; }
+double periodOfBpm(double bpm) { return 60.0 * kFps / bpm; }
+
+double prior(double bpm) {
+  const double octaves = std::log2(bpm / kPriorCentreBpm) / kPriorOctaves;
+  return std::exp(-0.5 * octaves * octaves);
+}
+
+// Linear interpolation of `values` at a fractional index inside 0..count - 1.
+double at(const std::vector<float>& values, double index, int count) {
+  if (index < 0.0 || index > count - 1) return 0.0;
+  const int i = static_cast<int>(index);
+  if (i >= count - 1) return values[count - 1];
+  const double f = index - i;
+  return values[i] * (1.0 - f) + values[i + 1] * f;
+}
+
+}  // namespace
+
+TempoEstimator::TempoEstimator(int maxFrames)
+    : maxFrames_(maxFrames),
+      maxLags_(static_cast<int>(kLongestLagSeconds * kFps) + 2),
+      scratch_(static_cast<size_t>(maxFrames) + 1),
+      onset_(static_cast<size_t>(maxFrames)),
+      pulse_(static_cast<size_t>(maxFrames)),
+      onsetCorrelation_(static_cast<size_t>(maxLags_) + 1),
+      pulseCorrelation_(static_cast<size_t>(maxLags_) + 1),
+      hats_(static_cast<size_t>(maxFrames)),
+      hatCorrelation_(static_cast<size_t>(maxLags_) + 1),
+      chainScore_(static_cast<size_t>(maxFrames)),
+      previousBeat_(static_cast<size_t>(maxFrames)),
+      beats_(static_cast<size_t>(maxFrames)) {}
+
+TempoEstimator::Estimate TempoEstimator::estimate(const OnsetBands& onsets) {
+  Estimate result;
+  const int frames = std::min(onsets.frameCount(), maxFrames_);
+  if (frames < kMinFrames || onsets.loudness() < kSilentLoudness) return result;
+  prepareSignals(onsets, frames);
+  const int lags = std::min(maxLags_, frames / 2);
+  lags_ = lags;
+  correlate(onset_, onsetCorrelation_, frames, lags);
+  correlate(pulse_, pulseCorrelation_, frames, lags);
+  correlate(hats_, hatCorrelation_, frames, lags);
+  if (!(onsetCorrelation_[0] > 0.0f)) return result;
+
+  const double lattice = chooseLattice();
+  if (lattice <= 0.0) return result;
+  const double level = chooseLevel(lattice, lags);
+  double period = refinePeriod(level, lags);
+  const int beats = trackBeats(period, frames);
+  period = meanBeatPeriod(period, beats, frames);
+  result.confidence = confidenceOf(period);
+  if (result.confidence <= 0.0) return result;
+  result.found = true;
+  result.bpm = bpmOfPeriod(period);
+  result.firstBeatFrame = findFirstBeat(period, frames);
+  return result;
+}
+
+void TempoEstimator::prepareSignals(const OnsetBands& onsets, int frames) {
+  const int halfWidth = static_cast<int>(kMeanHalfWidthSeconds * kFps);
+  std::fill(onset_.begin(), onset_.begin() + frames, 0.0f);
+  std::fill(pulse_.begin(), pulse_.begin() + frames, 0.0f);
+  std::fill(hats_.begin(), hats_.begin() + frames, 0.0f);
+  for (int b = 0; b < OnsetBands::kBands; ++b) {
+    const float* values = onsets.band(b);
+    // Running sums for the moving mean.
+    scratch_[0] = 0.0f;
+    double running = 0.0;
+    for (int i = 0; i < frames; ++i) {
+      running += values[i];
+      scratch_[static_cast<size_t>(i) + 1] = static_cast<float>(running);
+    }
+    double total = 0.0;
+    for (int i = 0; i < frames; ++i) {
+      const int from = std::max(0, i - halfWidth);
+      const int to = std::min(frames, i + halfWidth + 1);
+      const double mean = (static_cast<double>(scratch_[to]) - scratch_[from]) / (to - from);
+      total += std::max(0.0, values[i] - mean);
+    }
+    if (!(total > 1e-6)) continue;  // a silent band says nothing
+    const double scale = frames / total;
+    for (int i = 0; i < frames; ++i) {
+      const int from = std::max(0, i - halfWidth);
+      const int to = std::min(frames, i + halfWidth + 1);
+      const double mean = (static_cast<double>(scratch_[to]) - scratch_[from]) / (to - from);
+      const float rise = static_cast<float>(std::max(0.0, values[i] - mean) * scale);
+      onset_[i] += rise;
+      if (b < kPulseBands) pulse_[i] += rise;
+      if (b >= kHatBand) hats_[i] += rise;
+    }
+  }
+}
+
+void TempoEstimator::correlate(const std::vector<float>& signal, std::vector<float>& out,
+                               int frames, int lags) {
+  double mean = 0.0;
+  for (int i = 0; i < frames; ++i) mean += signal[i];
+  mean /= frames;
+  float* centred = scratch_.data();
+  for (int i = 0; i < frames; ++i) centred[i] = static_cast<float>(signal[i] - mean);
+  for (int lag = 0; lag <= lags; ++lag) {
+    float sum = 0.0f;
+    const int count = frames - lag;
+    for (int i = 0; i < count; ++i) sum += centred[i] * centred[i + lag];
+    out[lag] = sum / static_cast<float>(count);
+  }
+  const float zero = out[0];
+  if (zero > 0.0f) {
+    for (int lag = 0; lag <= lags; ++lag) out[lag] /= zero;
+  }
+}
+
+double TempoEstimator::combSalience(double period) const {
+  // Only the lags correlated for this track: those beyond hold an earlier one's.
+  const int lags = lags_;
+  double sum = 0.0;
+  int count = 0;
+  for (int k = 1; k <= 4 && k * period < lags; ++k) {
+    sum += at(onsetCorrelation_, k * period, lags + 1);
+    ++count;
+  }
+  return count > 0 ? sum / count : 0.0;
+}
+
+double TempoEstimator::chooseLattice() const {
+  double best = -1.0;
+  double bestPeriod = 0.0;
+  const double shortest = periodOfBpm(kMaxBpm);
+  const double longest = periodOfBpm(kMinBpm);
+  for (double period = shortest; period <= longest; period += 0.25) {
+    const double score = combSalience(period) * prior(bpmOfPeriod(period));
+    if (score > best) {
+      best = score;
+      bestPeriod = period;
+    }
+  }
+  return best > 0.0 ? bestPeriod : 0.0;
+}
+
+// Whether the kick and snare bands strike at every period: their correlation one
+// period away is near the one two periods away, and clearly there. A rock beat
+// (kick on one and three, snare on two and four) fills its beat but not its
+// eighths; a half-time groove fills only every other beat.
+bool TempoEstimator::fillsLevel(double period, int lags) const {
+  return fills(pulseCorrelation_, period, lags);
+}
+
+bool TempoEstimator::fills(const std::vector<float>& correlation, double period, int lags) {
+  const int count = lags + 1;
+  if (2.0 * period > lags) return false;
+  const double once = at(correlation, period, count);
+  const double twice = at(correlation, 2.0 * period, count);
+  return once >= kFilledShare * twice && once >= kFilledLeast;
+}
+
+double TempoEstimator::chooseLevel(double lattice, int lags) const {
+  // The lattice may be the eighths of a beat that the kick and snare leave
+  // empty: then the beat is twice as long, if that is filled.
+  double level = lattice;
+  const double slower = 2.0 * lattice;
+  if (!fillsLevel(level, lags) && bpmOfPeriod(slower) >= kMinBpm && fillsLevel(slower, lags)) {
+    level = slower;
+  }
+  // The beat is the fastest level that the kick and snare fill.
+  while (bpmOfPeriod(level / 2.0) <= kMaxBpm && fillsLevel(level / 2.0, lags)) level /= 2.0;
+  // A slow beat with hi-hats in its sixteenths is a half-time groove.
+  if (bpmOfPeriod(level) < kHalfTimeBelowBpm && fills(hatCorrelation_, level / 4.0, lags)) {
+    level /= 2.0;
+  }
+  return level;
+}
+
+double TempoEstimator::refinePeriod(double period, int lags) const {
+  // The k-th correlation peak lies near k periods. Walking out from k = 1, each
+  // peak is looked for where the peaks so far put it, within a tenth of a beat
+  // (never reaching the peaks of eighths or sixteenths beside it); fitted
+  // through the origin, the peaks many beats away fix the period to a small
+  // fraction of a frame.
+  const int reach = std::max(2, static_cast<int>(0.1 * period));
+  double weighted = 0.0;
+  double norm = 0.0;
+  for (int k = 1; k * period + reach < lags - 1; ++k) {
+    const int centre = static_cast<int>(std::lround(k * period));
+    int peak = -1;
+    float peakValue = 0.0f;
+    for (int lag = std::max(1, centre - reach); lag <= centre + reach; ++lag) {
+      if (onsetCorrelation_[lag] > peakValue) {
+        peakValue = onsetCorrelation_[lag];
+        peak = lag;
+      }
+    }
+    if (peak <= 0 || peak == centre - reach || peak == centre + reach) continue;
+    const double left = onsetCorrelation_[peak - 1];
+    const double right = onsetCorrelation_[peak + 1];
+    const double curve = left - 2.0 * peakValue + right;
+    const double offset = curve < 0.0 ? 0.5 * (left - right) / curve : 0.0;
+    const double where = peak + std::clamp(offset, -0.5, 0.5);
+    const double weight = peakValue;
+    weighted += weight * where * k;
+    norm += weight * k * k;
+    period = weighted / norm;
+  }
+  return period;
+}
+
+int TempoEstimator::trackBeats(double period, int frames) {
+  // Dynamic programming over the onsets: a chain of beats scores the onset
+  // strength at each of its beats, less a penalty for every gap that strays
+  // from the period (squared log ratio). The best chain ending near the end of
+  // the track is followed back.
+  double mean = 0.0;
+  double square = 0.0;
+  for (int i = 0; i < frames; ++i) {
+    mean += onset_[i];
+    square += static_cast<double>(onset_[i]) * onset_[i];
+  }
+  mean /= frames;
+  const double spread = std::sqrt(std::max(square / frames - mean * mean, 1e-12));
+  const int shortest = std::max(1, static_cast<int>(period / 2.0));
+  const int longest = static_cast<int>(2.0 * period);
+  for (int t = 0; t < frames; ++t) {
+    const double strength = onset_[t] / spread;
+    double best = 0.0;
+    int from = -1;
+    for (int gap = shortest; gap <= longest && gap <= t; ++gap) {
+      const double stray = std::log(gap / period);
+      const double score = chainScore_[t - gap] - kTightness * stray * stray;
+      if (from < 0 || score > best) {
+        best = score;
+        from = t - gap;
+      }
+    }
+    chainScore_[t] = static_cast<float>(strength + (from >= 0 ? std::max(best, 0.0) : 0.0));
+    previousBeat_[t] = from >= 0 && best > 0.0 ? from : -1;
+  }
+  int last = std::max(0, frames - static_cast<int>(period));
+  for (int t = last; t < frames; ++t) {
+    if (chainScore_[t] > chainScore_[last]) last = t;
+  }
+  int count = 0;
+  for (int t = last; t >= 0; t = previousBeat_[t]) beats_[count++] = t;
+  std::reverse(beats_.begin(), beats_.begin() + count);
+  return count;
+}
+
+double TempoEstimator::onsetPeakNear(int frame, int frames) const {
+  // The tracker may settle anywhere on the few frames an onset spans; the peak,
+  // to a fraction of a frame, is where the beat is.
+  constexpr int kReach = 3;
+  int peak = frame;
+  for (int i = std::max(1, frame - kReach); i <= std::min(frames - 2, frame + kReach); ++i) {
+    if (onset_[i] > onset_[peak]) peak = i;
+  }
+  if (peak < 1 || peak > frames - 2) return peak;
+  const double left = onset_[peak - 1];
+  const double middle = onset_[peak];
+  const double right = onset_[peak + 1];
+  const double curve = left - 2.0 * middle + right;
+  return curve < 0.0 ? peak + std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : peak;
+}
+
+double TempoEstimator::meanBeatPeriod(double period, int beats, int frames) const {
+  // Beat numbers count whole periods between neighbours, so a beat the tracker
+  // skipped in a break does not bend the line; its slope is the mean period. A
+  // second fit leaves out the beats the first put far off the line (the tracker
+  // guessing through silence at either end).
+  constexpr int kFewestBeats = 8;
+  if (beats < kFewestBeats) return period;
+  const double straying = std::max(2.0, 0.04 * period);
+  double slope = period;
+  double offset = 0.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    double number = 0.0;
+    double count = 0.0, sumN = 0.0, sumT = 0.0, sumNN = 0.0, sumNT = 0.0;
+    for (int i = 0; i < beats; ++i) {
+      if (i > 0) number += std::max(1.0, std::round((beats_[i] - beats_[i - 1]) / period));
+      const double t = onsetPeakNear(beats_[i], frames);
+      if (pass > 0 && std::fabs(t - (offset + number * slope)) > straying) continue;
+      count += 1.0;
+      sumN += number;
+      sumT += t;
+      sumNN += number * number;
+      sumNT += number * t;
+    }
+    const double denominator = count * sumNN - sumN * sumN;
+    if (count < kFewestBeats || !(denominator > 0.0)) return period;
+    slope = (count * sumNT - sumN * sumT) / denominator;
+    offset = (sumT - slope * sumN) / count;
+  }
+  // A slope far from the period means the tracker lost the beat: keep the period.
+  return std::fabs(slope / period - 1.0) < 0.03 ? slope : period;
+}
+
+double TempoEstimator::findFirstBeat(double period, int frames) const {
+  double mean = 0.0;
+  for (int i = 0; i < frames; ++i) mean += onset_[i];
+  mean /= frames;
+  int start = 0;
+  while (start < frames && onset_[start] < 2.0 * mean) ++start;
+  if (start >= frames) return 0.0;
+  // The phase that puts the most onset strength on the next sixteen beats.
+  constexpr int kBeats = 16;
+  double bestScore = -1.0;
+  double bestPhase = 0.0;
+  for (double phase = 0.0; phase < period; phase += 0.25) {
+    double score = 0.0;
+    for (int k = 0; k < kBeats; ++k) score += at(onset_, start + phase + k * period, frames);
+    if (score > bestScore) {
+      bestScore = score;
+      bestPhase = phase;
+    }
+  }
+  double first = start + bestPhase;
+  // A beat just before the first strong onset is still the first beat.
+  if (first - period >= start - 3.0) first -= period;
+  return std::max(0.0, first);
+}
+
+double TempoEstimator::confidenceOf(double period) const {
+  return std::clamp(combSalience(period) * 2.0, 0.0, 1.0);
+}
+
+}  // namespace mixotron
