@@ -3,10 +3,12 @@
 
 #include "mixer/app/main_window.h"
 #include "mixer/deck/deck.h"
+#include "mixer/output/audio_engine.h"
 #include "mixer/screen/screen_regions.h"
 #include "mixer/surface/deck_panel_layout.h"
 #include "mixer/surface/deck_panel_painter.h"
 #include "mixer/surface/panel_geometry.h"
+#include "mixer/surface/panel_texts.h"
 
 namespace mixotron {
 
@@ -67,6 +69,11 @@ void MixerApp::refreshDecks() {
     drawPlatter(d);
     drawTimes(d);
   }
+  if (audioEngine) {
+    SetRecorder& recorder = audioEngine->recorder();
+    invalidatePanel(PanelDrawing(*this).painter.drawRecording(recordingLine(
+        recorder.recording(), recorder.elapsedSeconds(), recorder.panelNote())));
+  }
   if (pitchChanged.load(std::memory_order_relaxed)) {
     refreshPitch(0);
     refreshPitch(1);
@@ -80,6 +87,7 @@ void MixerApp::drawTimes(int d) {
   const int notice = deckNotice[static_cast<size_t>(d)].load(std::memory_order_relaxed);
   invalidatePanel(drawing.painter.drawTimeBox(d, notice, readout));
   invalidatePanel(drawing.painter.drawTempoBox(d, readout));
+  invalidatePanel(drawing.painter.drawKeyLock(d, readout.keyLock));
 }
 
 void MixerApp::drawTitle(int d) {

@@ -178,6 +178,25 @@ PixelRect DeckPanelPainter::drawPitchText(int deck, int pitch) {
   return box;
 }
 
+PixelRect DeckPanelPainter::drawRecording(const std::string& line) {
+  erase(kRecordingBox);
+  if (line.empty()) return kRecordingBox;
+  QPainter painter(&frame_);
+  prepareText(painter, kRecordingBox, fonts_.small, kRecordingColour);
+  drawSingleLine(painter, toQRect(kRecordingBox), fromUtf8(line));
+  return kRecordingBox;
+}
+
+PixelRect DeckPanelPainter::drawKeyLock(int deck, bool on) {
+  const PixelRect box = kKeyLockBoxes[deck];
+  erase(box);
+  if (!on) return box;
+  QPainter painter(&frame_);
+  prepareText(painter, box, fonts_.small, kTimeColour);
+  drawSingleLine(painter, toQRect(box), QStringLiteral("KEY"));
+  return box;
+}
+
 void DeckPanelPainter::drawRing(PixelPoint centre) {
   for (const PixelPoint& offset : kRingOffsets) {
     const int x = centre.x + offset.x;

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPen>
 
+#include <string>
+
 namespace mixotron {
 
 struct TrackEntry;
@@ -45,6 +47,15 @@ class DeckPanelPainter {
   PixelRect drawPitchText(int deck, int pitch);
   // The mixing table's ring of single pixels around `centre`.
   void drawRing(PixelPoint centre);
+  // The recording line (see recordingLine), centred between the decks under the
+  // badge, in red; erased only when empty.
+  static constexpr PixelRect kRecordingBox{300, 63, 500, 76};
+  static inline const QColor kRecordingColour{255, 64, 48};
+  PixelRect drawRecording(const std::string& line);
+  // "KEY" beside the pitch percentage while the deck's key lock is on (yellow, as
+  // the tempos), on the background above the platter; erased only when off.
+  static constexpr PixelRect kKeyLockBoxes[2] = {{162, 58, 198, 70}, {610, 58, 646, 70}};
+  PixelRect drawKeyLock(int deck, bool on);
 
  private:
   QImage& frame_;

@@ -82,6 +82,37 @@ class DeckPanelPainterTest : public ::testing::Test {
   DeckPanelPainter painter_{frame_, background_, fonts_};
 };
 
+// The recording line sits between the decks in a box of its own, clear of every
+// place the panel gives a control, in red; an empty line leaves the box as the background has it.
+TEST_F(DeckPanelPainterTest, RecordingLineIsRedInItsOwnBoxAndEmptyErases) {
+  const PixelRect box = DeckPanelPainter::kRecordingBox;
+  auto overlaps = [&](const PixelRect& other) {
+    return box.left < other.right && other.left < box.right && box.top < other.bottom &&
+           other.top < box.bottom;
+  };
+  for (const DeckPanelPlaces& places : kDeckPanelPlaces) {
+    for (const PixelRect& place : {places.timeBox, places.tempoBox, places.titleBox,
+                                   places.platter, places.pitchTextBox}) {
+      EXPECT_FALSE(overlaps(place));
+    }
+  }
+  EXPECT_FALSE(overlaps(kVolumePadRect));
+
+  EXPECT_EQ(painter_.drawRecording("REC 0:12:34"), box);
+  const Ink ink = inkIn(box);
+  ASSERT_TRUE(ink.any());
+  EXPECT_NEAR(ink.left - box.left, box.right - ink.right, 4);  // centred
+  expectOnlyInside(box);
+  int reddest = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) reddest = std::max(reddest, qRed(frame_.pixel(x, y)));
+  }
+  EXPECT_GT(reddest, 200);
+
+  EXPECT_EQ(painter_.drawRecording(""), box);
+  EXPECT_FALSE(inkIn(box).any());
+}
+
 TEST_F(DeckPanelPainterTest, EraseCopiesExactlyItsRectangleFromTheBackground) {
   const PixelRect rect{100, 20, 130, 45};
   EXPECT_EQ(painter_.erase(rect), rect);
@@ -230,6 +261,36 @@ TEST_F(DeckPanelPainterTest, PitchPercentageIsWrittenInBlackInItsBox) {
   }
   EXPECT_LT(darkest, 40);
   expectOnlyInside(box);
+}
+
+// The key-lock mark of each deck sits clear of every place the panel gives a control (the platter
+// is erased whole as its hand turns, so a mark overlapping it would flicker), is
+// drawn in its own box only, and is erased when key lock goes off.
+TEST_F(DeckPanelPainterTest, KeyLockMarkIsDrawnInItsOwnBoxAndOffErases) {
+  for (int deck : {0, 1}) {
+    SCOPED_TRACE(deck);
+    const PixelRect box = DeckPanelPainter::kKeyLockBoxes[deck];
+    auto overlaps = [&](const PixelRect& other) {
+      return box.left < other.right && other.left < box.right && box.top < other.bottom &&
+             other.top < box.bottom;
+    };
+    for (const DeckPanelPlaces& places : kDeckPanelPlaces) {
+      for (const PixelRect& place : {places.timeBox, places.tempoBox, places.titleBox,
+                                     places.platter, places.pitchTextBox}) {
+        EXPECT_FALSE(overlaps(place));
+      }
+    }
+    EXPECT_FALSE(overlaps(DeckPanelPainter::kRecordingBox));
+    EXPECT_FALSE(overlaps(kVolumePadRect));
+
+    frame_.fill(kBlank);
+    EXPECT_EQ(painter_.drawKeyLock(deck, true), box);
+    ASSERT_TRUE(inkIn(box).any());
+    expectOnlyInside(box);
+    EXPECT_GT(maxGreenOfInk(box), 200);  // yellow, as the tempos
+    EXPECT_EQ(painter_.drawKeyLock(deck, false), box);
+    EXPECT_FALSE(inkIn(box).any());
+  }
 }
 
 }  // namespace
