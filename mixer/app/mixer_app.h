@@ -10,6 +10,8 @@
 #include "mixer/screen/display.h"
 #include "mixer/screen/pixel_rect.h"
 #include "mixer/screen/skin_image.h"
+#include "mixer/surface/mixer_commands.h"
+#include "mixer/surface/midi_controller_hub.h"
 #include "mixer/surface/playlist_feed.h"
 
 #include <QCursor>
@@ -47,7 +49,9 @@ class TrackInfoCache;
 //
 // The handlers of the pointer, the keyboard, the mixing table, the automatic mix
 // and the browser are virtual, so that the shell's tests can stand in for them
-// (mixer/surface and mixer/browser hold their code).
+// (mixer/surface and mixer/browser hold their code). Every DJ action an input asks
+// for runs through the command layer (commands()); the handlers keep only their
+// own gesture state (which drag the pointer is in, where the stick stands).
 class MixerApp : public DeckHost, public ScopeSource {
  public:
   // `fatalMessage` outlives the object: the entry shows it after the object is gone.
@@ -94,6 +98,14 @@ class MixerApp : public DeckHost, public ScopeSource {
   void drawVolumePad();
   // Repaints a rectangle of the deck panel (panel coordinates) on screen.
   void invalidatePanel(const PixelRect& rect);
+
+  // ---- the command layer ----
+  // The one entry point of every DJ action, whatever input asks for it (pointer,
+  // keyboard, mixing table, controllers), and the application as it sees it.
+  MixerCommands& commands() { return *commands_; }
+  MixerCommandHost& commandHost();
+  // Opens the controllers' learn window (F7); nothing while it is empty.
+  std::function<void()> openControllerLearn;
 
   // ---- views and deck operations ----
   void switchView(int newView);
@@ -226,6 +238,8 @@ class MixerApp : public DeckHost, public ScopeSource {
   bool joystickCaptured = false;
   // Polls joystick 1 for the window while it is captured.
   std::unique_ptr<JoystickPoller> joystickPoller;
+  // The MIDI controllers, opened at start-up and whenever one is plugged in.
+  std::unique_ptr<MidiControllerHub> midiControllers;
   // Opens the mixing table's joystick at start-up; tests put a stand-in here.
   std::function<std::unique_ptr<platform::JoystickDevice>()> openJoystick =
       platform::openFirstJoystick;
@@ -261,6 +275,12 @@ class MixerApp : public DeckHost, public ScopeSource {
   void paintWindow(const QRect& update);
   bool skinLoaded() const;
 
+  // What the command layer asks of the application (mixer_app_command_host.h).
+  class CommandHost;
+  bool loadSelectedEntry(int deckIndex);
+  void moveBrowserSelection(int lines);
+  void toggleRecording();
+
   Dialogs& dialogs_;
   PlaylistFeed playlistFeed_;
   // The engine thread's messages: flags it raises without allocating, and what
@@ -268,6 +288,8 @@ class MixerApp : public DeckHost, public ScopeSource {
   void deliverDeckMessages();
   DeckMessageFlags deckMessages_;
   std::unique_ptr<QSocketNotifier> deckMessageNotifier_;
+  std::unique_ptr<CommandHost> commandHost_;
+  std::unique_ptr<MixerCommands> commands_;
 };
 
 }  // namespace mixotron

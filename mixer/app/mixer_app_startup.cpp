@@ -3,6 +3,7 @@
 
 #include "mixer/app/main_window.h"
 #include "mixer/app/window_messages.h"
+#include "mixer/deck/tempo_range.h"
 #include "mixer/deck/track_info_cache.h"
 #include "mixer/output/audio_engine.h"
 #include "mixer/screen/direct_draw_display.h"
@@ -33,6 +34,7 @@ int MixerApp::onCreate(MainWindow* window) {
   // The extended controls (the splitter that stands for the rebar) always exist.
   rebarAvailable = true;
   trackInfoCache = std::make_unique<TrackInfoCache>(settings.optimizedBeatDetection);
+  setShownTempoRange(TempoRange::fromSetting(settings.tempoRange));  // both decks' tempos
   audioEngine = std::make_unique<AudioEngine>(settings, *this, trackInfoCache.get(), fatalMessage);
   if (failed()) return -1;
   if (!loadSkin()) return -1;
@@ -42,6 +44,7 @@ int MixerApp::onCreate(MainWindow* window) {
   createBrowserControls();
   if (failed()) return -1;
   captureJoystick();
+  midiControllers = startMidiControllers(commands(), commandHost(), mainWindow, openControllerLearn);
   switchView(1);
   selectDeck(0);
   timers.start(TIMER_PANELS, kPanelRefreshPeriodMs, mainWindow);
