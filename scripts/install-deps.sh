@@ -15,9 +15,9 @@ packages=(
   desktop-file-utils appstream lintian dpkg-dev man-db
   ccache
   libavformat-dev libavcodec-dev libavutil-dev libsoxr-dev libtag1-dev
-  librubberband-dev libsndfile1-dev librtmidi-dev
+  librubberband-dev libsndfile1-dev librtmidi-dev libjack-jackd2-dev
   jackd2 flac ffmpeg opus-tools vorbis-tools xdg-user-dirs
-  aubio-tools bpm-tools soundstretch fluidsynth fluid-soundfont-gm
+  aubio-tools bpm-tools soundstretch fluidsynth fluid-soundfont-gm python3
 )
 
 missing=()
