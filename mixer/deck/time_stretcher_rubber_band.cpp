@@ -36,6 +36,7 @@ class RubberBandTimeStretcher : public TimeStretcher {
     // Nothing more is allocated while no process call passes more than this
     // (tests/deck/key_lock_allocation_test.cpp counts).
     stretcher_.setMaxProcessSize(kMaxProcessFrames);
+    growBuffersForEveryScale();
   }
 
   void setPitchScale(double scale) override { stretcher_.setPitchScale(scale); }
@@ -75,6 +76,26 @@ class RubberBandTimeStretcher : public TimeStretcher {
 
  private:
   static constexpr int kBufferFrames = 4096;
+  // Beyond the pitch fader's reach (4096/4506 .. 4096/3686) on both sides.
+  static constexpr double kScaleExtremes[2] = {0.85, 1.2};
+
+  // The library's resampler grows its buffers the first time a scale needs more
+  // room, inside process(): run the largest and smallest scales once here, so the
+  // engine thread never meets that growth.
+  void growBuffersForEveryScale() {
+    std::vector<int16_t> frames(static_cast<size_t>(kMaxProcessFrames) * 2);
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int16_t>((i * 7919) % 2001 - 1000);
+    std::vector<int16_t> out(static_cast<size_t>(kBufferFrames) * 2);
+    for (double scale : kScaleExtremes) {
+      stretcher_.setPitchScale(scale);
+      for (int block = 0; block < 16; ++block) {
+        process(frames.data(), kMaxProcessFrames);
+        retrieve(out.data(), kBufferFrames);
+      }
+    }
+    stretcher_.reset();
+    stretcher_.setPitchScale(1.0);
+  }
 
   RubberBandStretcher stretcher_;
   std::vector<float> left_;   // one channel of a piece on its way in or out

@@ -1,7 +1,7 @@
 // What decoder_decode allocates once a file is open: nothing for MP3 (at 44100 Hz
 // and resampled), and for the FFmpeg formats only what libavformat gives each
-// packet it reads (see platform/ffmpeg_source.h). This program replaces C's
-// allocation functions and operator new with counting versions.
+// packet it reads (see platform/ffmpeg_source.h). Allocations are
+// counted by tests/support/counting_allocator.cpp.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,61 +16,7 @@
 #include "platform/mp3_decoder.h"
 #include "tests/decoder/decoded_stream.h"
 #include "tests/fixtures/fixture_path.h"
-
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* memory, size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
-extern "C" void __libc_free(void* memory);
-
-namespace {
-
-std::atomic<bool> armed{false};
-std::atomic<int> allocations{0};
-
-void noteAllocation() {
-  if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-}
-
-}  // namespace
-
-extern "C" void* malloc(size_t size) {
-  noteAllocation();
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  noteAllocation();
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* memory, size_t size) {
-  noteAllocation();
-  return __libc_realloc(memory, size);
-}
-// FFmpeg's av_malloc.
-extern "C" int posix_memalign(void** memory, size_t alignment, size_t size) {
-  noteAllocation();
-  *memory = __libc_memalign(alignment, size);
-  return *memory != nullptr || size == 0 ? 0 : ENOMEM;
-}
-extern "C" void* aligned_alloc(size_t alignment, size_t size) {
-  noteAllocation();
-  return __libc_memalign(alignment, size);
-}
-extern "C" void* memalign(size_t alignment, size_t size) {
-  noteAllocation();
-  return __libc_memalign(alignment, size);
-}
-
-void* operator new(size_t size) {
-  noteAllocation();
-  if (void* memory = __libc_malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { __libc_free(memory); }
-void operator delete[](void* memory) noexcept { __libc_free(memory); }
-void operator delete(void* memory, size_t) noexcept { __libc_free(memory); }
-void operator delete[](void* memory, size_t) noexcept { __libc_free(memory); }
+#include "tests/support/counting_allocator.h"
 
 namespace mixotron::platform::decoding {
 namespace {
@@ -98,12 +44,11 @@ double allocationsPerBlock(const fs::path& file) {
     return decoded;
   };
   decodeBlocks(8);
-  allocations.store(0);
-  armed.store(true);
+  mixotron::testing::armAllocationCount();
   const int decoded = decodeBlocks(40);
-  armed.store(false);
+  const int allocations = mixotron::testing::disarmAllocationCount();
   EXPECT_EQ(decoded, 40);
-  return allocations.load() / 40.0;
+  return allocations / 40.0;
 }
 
 TEST(DecoderAllocation, DecodingAllocatesOnlyWhatFfmpegGivesEachPacket) {

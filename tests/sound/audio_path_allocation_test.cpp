@@ -7,9 +7,9 @@
 #include "mixer/output/audio_engine.h"
 #include "tests/deck/deck_rig.h"
 #include "tests/fixtures/fixture_path.h"
+#include "tests/support/counting_allocator.h"
 #include "tests/sound/headless_sound.h"
 
-#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -19,59 +19,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* memory, size_t size);
-extern "C" void __libc_free(void* memory);
-
-namespace {
-
-std::atomic<bool> armed{false};
-std::atomic<int> allocations{0};
-void* firstStack[32];
-std::atomic<int> firstStackDepth{0};
-
-void noteAllocation() {
-  if (!armed.load(std::memory_order_relaxed)) return;
-  if (allocations.fetch_add(1) == 0) {
-    // backtrace was run once before arming, so it does not allocate here.
-    firstStackDepth.store(backtrace(firstStack, 32));
-  }
-}
-
-}  // namespace
-
-extern "C" void* malloc(size_t size) {
-  noteAllocation();
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  noteAllocation();
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* memory, size_t size) {
-  noteAllocation();
-  return __libc_realloc(memory, size);
-}
-
-void* operator new(size_t size) {
-  noteAllocation();
-  if (void* memory = __libc_malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  noteAllocation();
-  return __libc_malloc(size == 0 ? 1 : size);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* memory) noexcept { __libc_free(memory); }
-void operator delete[](void* memory) noexcept { __libc_free(memory); }
-void operator delete(void* memory, size_t) noexcept { __libc_free(memory); }
-void operator delete[](void* memory, size_t) noexcept { __libc_free(memory); }
 
 namespace mixotron {
 namespace {
@@ -108,20 +55,17 @@ TEST_P(AudioPathAllocationTest, NothingAllocatesWhileTheDecksPlay) {
   }));
   for (auto& deck : engine.decks) deck->play();
   testing::sleepSeconds(0.2);
-  void* warmUp[4];
-  backtrace(warmUp, 4);
-
-  armed = true;
+  testing::armAllocationCount();
   for (int step = 0; step < 10; ++step) {
     engine.decks[step % 2]->setVolume(100 + 10 * step);
     engine.decks[step % 2]->setCueVolume(200 - 10 * step);
     engine.decks[1]->setPitch(3900 + 40 * step);
     testing::sleepSeconds(0.05);
   }
-  armed = false;
+  const int allocations = testing::disarmAllocationCount();
 
-  EXPECT_EQ(allocations.load(), 0);
-  if (allocations.load() > 0) backtrace_symbols_fd(firstStack, firstStackDepth.load(), 2);
+  EXPECT_EQ(allocations, 0);
+  if (allocations > 0) testing::printFirstAllocationStack();
   EXPECT_GT(engine.decks[0]->position.load(), 0.02f);  // it did play meanwhile
 }
 
@@ -143,13 +87,12 @@ TEST(DeckMessageFlagsTest, RaisingMessagesOnTheEngineThreadAllocatesNothing) {
     flags.raise(MSG_TRACK_END, 0);
     stage.store(2);
   });
-  allocations = 0;
-  armed = true;
+  testing::armAllocationCount();
   stage.store(1);
   while (stage.load() != 2) std::this_thread::yield();
-  armed = false;
+  const int allocations = testing::disarmAllocationCount();
   engine.join();
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(allocations, 0);
 
   EXPECT_TRUE(readable(flags.descriptor()));
   std::vector<std::pair<int, int>> taken;
