@@ -114,7 +114,8 @@ TEST_P(SetRecordingEngineTest, RecordingEqualsWhatTheMasterDevicePlayed) {
   heard.record();
   testing::sleepSeconds(0.1);
   ASSERT_TRUE(engine.recorder().start(tempDir() / "sets"));
-  testing::sleepSeconds(0.5);
+  // Half a second of the device's own time: a slowed build plays slower than the wall clock.
+  EXPECT_TRUE(testing::waitFor([&] { return engine.recorder().elapsedSeconds() >= 0.5; }));
   engine.recorder().stop();
   testing::sleepSeconds(0.1);
   heard.stop();
