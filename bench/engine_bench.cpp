@@ -1,6 +1,7 @@
 // Engine CPU time per second of music: two decks play a track on virtual-clock
 // outputs, the clock advancing as a sound card would, and the processor time of
 // the engine steps is measured. Usage: engine_bench FILE.mp3 [seconds]
+#include "bench/quiet_deck_host.h"
 #include "mixer/deck/deck.h"
 #include "mixer/output/virtual_clock_output.h"
 
@@ -12,22 +13,8 @@
 
 namespace {
 
-class QuietHost : public mixotron::DeckHost {
- public:
-  void postDeckMessage(int, int) override {}
-  void setDeckNotice(int, int) override {}
-  void setPitchChanged() override {}
-  bool autoMix() const override { return false; }
-  bool autoBpm() const override { return false; }
-  bool optimizedBeatDetection() const override { return true; }
-  bool levelAppliedWhileWriting() const override { return false; }
-};
-
-double threadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using mixotron::bench::QuietHost;
+using mixotron::bench::threadCpuSeconds;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // ones and beside SoundTouch's `soundstretch` changing the tempo of the same
 // audio, and the pitch heard of a 440 Hz tone at +8 % with and without key lock.
 // Usage: key_lock_bench [BEAT.mp3 [seconds]] (the beat and tone fixtures by default)
+#include "bench/quiet_deck_host.h"
 #include "mixer/deck/deck.h"
 #include "mixer/output/virtual_clock_output.h"
 #include "tests/deck/deck_rig.h"
@@ -23,25 +24,11 @@
 
 namespace {
 
+using mixotron::bench::QuietHost;
+using mixotron::bench::threadCpuSeconds;
+
 using mixotron::Deck;
 using mixotron::VirtualClockOutput;
-
-class QuietHost : public mixotron::DeckHost {
- public:
-  void postDeckMessage(int, int) override {}
-  void setDeckNotice(int, int) override {}
-  void setPitchChanged() override {}
-  bool autoMix() const override { return false; }
-  bool autoBpm() const override { return false; }
-  bool optimizedBeatDetection() const override { return true; }
-  bool levelAppliedWhileWriting() const override { return false; }
-};
-
-double threadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 double childCpuSeconds() {
   rusage usage{};

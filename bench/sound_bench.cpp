@@ -2,6 +2,7 @@
 // writing to /dev/null): the processor time of every thread of the engine and
 // its outputs per second of two decks playing, and the time from Deck::play to
 // the first frame of music leaving the device. Usage: sound_bench FILE.mp3 [seconds]
+#include "bench/quiet_deck_host.h"
 #include "common/settings.h"
 #include "mixer/deck/deck.h"
 #include "mixer/output/audio_engine.h"
@@ -24,18 +25,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using mixotron::bench::QuietHost;
 
-class QuietHost : public mixotron::DeckHost {
- public:
-  void postDeckMessage(int, int) override {}
-  void setDeckNotice(int, int) override {}
-  void setPitchChanged() override {}
-  bool autoMix() const override { return false; }
-  bool autoBpm() const override { return false; }
-  bool optimizedBeatDetection() const override { return true; }
-  bool levelAppliedWhileWriting() const override { return false; }
-};
+using Clock = std::chrono::steady_clock;
 
 // Notes when the device first plays a frame that is not silence, once armed.
 class FirstSoundListener : public mixotron::platform::SoundDevice::PlaybackListener {
