@@ -203,6 +203,9 @@ Outcome analyseWhole(TrackTempoAnalyzer& analyzer, const std::string& file, Trac
     outcome.line = line(file, "%.2f BPM (confidence %.2f), first beat at %.3f s, %.1f s",
                         static_cast<double>(result.bpm), result.confidence,
                         result.firstBeatSeconds, result.seconds);
+  } else if (result.bpm > 0.0f) {
+    outcome.line = line(file, "%.2f BPM (confidence %.2f, too unsure to store), %.1f s",
+                        static_cast<double>(result.bpm), result.confidence, result.seconds);
   } else {
     outcome.line = line(file, "no tempo found, %.1f s", result.seconds);
   }

@@ -1,7 +1,9 @@
 #include "mixer/deck/tempo_estimator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace mixotron {
 
@@ -29,6 +31,22 @@ constexpr double kFilledLeast = 0.25;
 // How strictly the beat tracker holds to the period (onsets in units of their
 // spread, against the squared log ratio of a gap to the period).
 constexpr double kTightness = 100.0;
+// Beats further than this share of the period from the line through them are
+// off it (guesses through a break, a fill).
+constexpr double kStrayingShare = 0.04;
+// Beats that stray from their line by this share of the period on average (root
+// mean square: a twentieth of a beat, 25 ms at 120 BPM) are not steady at all.
+constexpr double kUnsteadyJitter = 0.05;
+// Tempos within this share of a tempo on the same metrical grid (an octave, a
+// third, a triple, three halves, four thirds) are its family, not its rivals.
+constexpr double kRelatedShare = 0.04;
+// The tempo is sure when the onsets repeat at its period with at least a quarter
+// of their strength (their correlation one to four periods away, against none),
+// when its family repeats twice as strongly as any other tempo (a margin of one
+// half), and when its beats keep one line through at least half of the music.
+constexpr double kSurePeriodicity = 0.25;
+constexpr double kSureMargin = 0.5;
+constexpr double kSureCoverage = 0.5;
 // Fewer frames than this (about 4 s) are too few to measure a tempo in.
 constexpr int kMinFrames = 600;
 // Below this mean absolute level the track is silence.
@@ -65,7 +83,11 @@ TempoEstimator::TempoEstimator(int maxFrames)
       hatCorrelation_(static_cast<size_t>(maxLags_) + 1),
       chainScore_(static_cast<size_t>(maxFrames)),
       previousBeat_(static_cast<size_t>(maxFrames)),
-      beats_(static_cast<size_t>(maxFrames)) {}
+      beats_(static_cast<size_t>(maxFrames)),
+      beatTime_(static_cast<size_t>(maxFrames)),
+      beatNumber_(static_cast<size_t>(maxFrames)),
+      runStart_(static_cast<size_t>(maxFrames) + 1),
+      runOffset_(static_cast<size_t>(maxFrames)) {}
 
 TempoEstimator::Estimate TempoEstimator::estimate(const OnsetBands& onsets) {
   Estimate result;
@@ -84,12 +106,19 @@ TempoEstimator::Estimate TempoEstimator::estimate(const OnsetBands& onsets) {
   const double level = chooseLevel(lattice, lags);
   double period = refinePeriod(level, lags);
   const int beats = trackBeats(period, frames);
-  period = meanBeatPeriod(period, beats, frames);
-  result.confidence = confidenceOf(period);
-  if (result.confidence <= 0.0) return result;
+  const BeatFit fit = fitBeats(period, beats, frames);
+  period = fit.period;
   result.found = true;
   result.bpm = bpmOfPeriod(period);
   result.firstBeatFrame = findFirstBeat(period, frames);
+  // Each measure is 1 when it says nothing against the tempo; their product is
+  // the confidence, so one measure in doubt is enough to lower it.
+  result.periodicity = std::clamp(combSalience(period) / kSurePeriodicity, 0.0, 1.0);
+  result.margin = std::clamp(rivalMargin(period) / kSureMargin, 0.0, 1.0);
+  result.steadiness = std::clamp(1.0 - fit.jitter / kUnsteadyJitter, 0.0, 1.0);
+  result.coverage = std::clamp(fit.coverage / kSureCoverage, 0.0, 1.0);
+  result.confidence =
+      result.periodicity * result.margin * result.steadiness * result.coverage;
   return result;
 }
 
@@ -296,36 +325,101 @@ double TempoEstimator::onsetPeakNear(int frame, int frames) const {
   return curve < 0.0 ? peak + std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : peak;
 }
 
-double TempoEstimator::meanBeatPeriod(double period, int beats, int frames) const {
-  // Beat numbers count whole periods between neighbours, so a beat the tracker
-  // skipped in a break does not bend the line; its slope is the mean period. A
-  // second fit leaves out the beats the first put far off the line (the tracker
-  // guessing through silence at either end).
+TempoEstimator::BeatFit TempoEstimator::fitBeats(double period, int beats, int frames) {
+  // The tracked beats fall into runs: within a run the gaps are whole periods
+  // (a beat the tracker skipped in a break still counts), and a gap that is not
+  // (the tracker moving to the off-beats for a while) starts a new run. All runs
+  // share one period, each has its own phase: the slope fitted through all of
+  // them is the mean period, which a drummer's drift does not lose and a moment
+  // on the off-beats does not bend. Later passes leave out the beats the line
+  // before put far off it (the tracker guessing through silence, a fill).
   constexpr int kFewestBeats = 8;
-  if (beats < kFewestBeats) return period;
-  const double straying = std::max(2.0, 0.04 * period);
-  double slope = period;
-  double offset = 0.0;
-  for (int pass = 0; pass < 2; ++pass) {
-    double number = 0.0;
-    double count = 0.0, sumN = 0.0, sumT = 0.0, sumNN = 0.0, sumNT = 0.0;
-    for (int i = 0; i < beats; ++i) {
-      if (i > 0) number += std::max(1.0, std::round((beats_[i] - beats_[i - 1]) / period));
-      const double t = onsetPeakNear(beats_[i], frames);
-      if (pass > 0 && std::fabs(t - (offset + number * slope)) > straying) continue;
-      count += 1.0;
-      sumN += number;
-      sumT += t;
-      sumNN += number * number;
-      sumNT += number * t;
+  constexpr int kShortestRun = 4;
+  // A gap may differ from a whole number of periods by a tenth of a period: more
+  // than a drummer pushes or drags one beat, far less than the way to the
+  // off-beat, which a tracker drifting across takes in a few uneven steps.
+  constexpr double kWholeGap = 0.1;
+  BeatFit fit;
+  fit.period = period;
+  if (beats < kFewestBeats) return fit;
+  for (int i = 0; i < beats; ++i) beatTime_[i] = onsetPeakNear(beats_[i], frames);
+  // Number the beats within their runs, and mark where each run starts.
+  int runs = 0;
+  double number = 0.0;
+  for (int i = 0; i < beats; ++i) {
+    const double gap = i > 0 ? (beatTime_[i] - beatTime_[i - 1]) / period : 0.0;
+    const double whole = std::round(gap);
+    if (i == 0 || whole < 1.0 || std::fabs(gap - whole) > kWholeGap) {
+      runStart_[runs++] = i;
+      number = 0.0;
+    } else {
+      number += whole;
     }
-    const double denominator = count * sumNN - sumN * sumN;
-    if (count < kFewestBeats || !(denominator > 0.0)) return period;
-    slope = (count * sumNT - sumN * sumT) / denominator;
-    offset = (sumT - slope * sumN) / count;
+    beatNumber_[i] = number;
   }
-  // A slope far from the period means the tracker lost the beat: keep the period.
-  return std::fabs(slope / period - 1.0) < 0.03 ? slope : period;
+  runStart_[runs] = beats;
+
+  const double straying = std::max(2.0, kStrayingShare * period);
+  double slope = period;
+  bool judged = false;  // the first pass takes every beat
+  const auto onLine = [&](int run, int i) {
+    return !judged ||
+           std::fabs(beatTime_[i] - (runOffset_[run] + beatNumber_[i] * slope)) <= straying;
+  };
+  constexpr int kPasses = 3;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    // The slope: pooled over the runs, each about its own means.
+    double across = 0.0;
+    double spread = 0.0;
+    for (int r = 0; r < runs; ++r) {
+      double count = 0.0, sumN = 0.0, sumT = 0.0, sumNN = 0.0, sumNT = 0.0;
+      for (int i = runStart_[r]; i < runStart_[r + 1]; ++i) {
+        if (!onLine(r, i)) continue;
+        count += 1.0;
+        sumN += beatNumber_[i];
+        sumT += beatTime_[i];
+        sumNN += beatNumber_[i] * beatNumber_[i];
+        sumNT += beatNumber_[i] * beatTime_[i];
+      }
+      if (count < kShortestRun) continue;
+      across += sumNT - sumN * sumT / count;
+      spread += sumNN - sumN * sumN / count;
+    }
+    if (!(spread > 0.0)) return fit;
+    const double fitted = across / spread;
+    // Each run's phase for that slope, from the same beats; a run left with too
+    // few beats has none, and none of its beats is on the line from then on.
+    for (int r = 0; r < runs; ++r) {
+      double count = 0.0, sumN = 0.0, sumT = 0.0;
+      for (int i = runStart_[r]; i < runStart_[r + 1]; ++i) {
+        if (!onLine(r, i)) continue;
+        count += 1.0;
+        sumN += beatNumber_[i];
+        sumT += beatTime_[i];
+      }
+      runOffset_[r] = count >= kShortestRun ? (sumT - fitted * sumN) / count
+                                            : std::numeric_limits<double>::infinity();
+    }
+    slope = fitted;
+    judged = true;
+  }
+  double kept = 0.0;
+  double squares = 0.0;
+  for (int r = 0; r < runs; ++r) {
+    for (int i = runStart_[r]; i < runStart_[r + 1]; ++i) {
+      if (!onLine(r, i)) continue;
+      const double off = beatTime_[i] - (runOffset_[r] + beatNumber_[i] * slope);
+      kept += 1.0;
+      squares += off * off;
+    }
+  }
+  // A slope far from the period means the tracker lost the beat: keep the period,
+  // and trust it little.
+  if (!(std::fabs(slope / period - 1.0) < 0.03) || kept < kFewestBeats) return fit;
+  fit.period = slope;
+  fit.jitter = std::sqrt(squares / kept) / slope;
+  fit.coverage = kept * slope / musicFrames(frames);
+  return fit;
 }
 
 double TempoEstimator::findFirstBeat(double period, int frames) const {
@@ -353,8 +447,46 @@ double TempoEstimator::findFirstBeat(double period, int frames) const {
   return std::max(0.0, first);
 }
 
-double TempoEstimator::confidenceOf(double period) const {
-  return std::clamp(combSalience(period) * 2.0, 0.0, 1.0);
+// The frames from the first to the last clear onset: the music, without the
+// silence or fade around it.
+int TempoEstimator::musicFrames(int frames) const {
+  double mean = 0.0;
+  for (int i = 0; i < frames; ++i) mean += onset_[i];
+  mean /= frames;
+  int first = 0;
+  while (first < frames - 1 && onset_[first] < 2.0 * mean) ++first;
+  int last = frames - 1;
+  while (last > first && onset_[last] < 2.0 * mean) --last;
+  return std::max(1, last - first + 1);
+}
+
+// How far the tempo's family (the tempos on its metrical grid) leads the best
+// tempo outside it on the comb of the onsets' correlation, prior included: 1 when
+// nothing else repeats, 0 when another tempo repeats as well. Quantised music
+// repeats at every step of its grid, so the grid's tempos are no rivals.
+double TempoEstimator::rivalMargin(double period) const {
+  constexpr std::array<double, 11> kFamily = {1.0,  2.0, 0.5,       3.0,       1.0 / 3.0, 4.0,
+                                              0.25, 1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75};
+  const auto related = [&](double other) {
+    for (const double ratio : kFamily) {
+      if (std::fabs(other / (period * ratio) - 1.0) < kRelatedShare) return true;
+    }
+    return false;
+  };
+  double own = 0.0;
+  double rival = 0.0;
+  const double shortest = periodOfBpm(kMaxBpm);
+  const double longest = periodOfBpm(kMinBpm);
+  for (double other = shortest; other <= longest; other += 0.25) {
+    const double score = combSalience(other) * prior(bpmOfPeriod(other));
+    if (related(other)) {
+      own = std::max(own, score);
+    } else {
+      rival = std::max(rival, score);
+    }
+  }
+  if (!(own > 0.0)) return 0.0;
+  return std::clamp(1.0 - std::max(rival, 0.0) / own, 0.0, 1.0);
 }
 
 }  // namespace mixotron

@@ -38,7 +38,8 @@ int TrackTempoAnalyzer::maxFrames() {
 TrackTempoAnalyzer::TrackTempoAnalyzer()
     : onsets_(maxFrames()), estimator_(maxFrames()), block_(2 * kBlockFrames) {}
 
-TrackTempoAnalyzer::Result TrackTempoAnalyzer::analyze(const std::string& path, TempoRange range) {
+TrackTempoAnalyzer::Result TrackTempoAnalyzer::analyze(const std::string& path, TempoRange range,
+                                                       const std::atomic<bool>* cancel) {
   platform::DecoderHandle handle;
   platform::Mp3Decoder* decoder = handle.get();
   platform::decoder_input_new(decoder, path.c_str(), -1);
@@ -51,6 +52,11 @@ TrackTempoAnalyzer::Result TrackTempoAnalyzer::analyze(const std::string& path, 
   begin();
   const int64_t maxBlocks = int64_t{kMaxSeconds} * platform::kDecoderOutputRate / kBlockFrames;
   for (int64_t blocks = 0; blocks < maxBlocks; ++blocks) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      Result cancelled;
+      cancelled.error = "cancelled";
+      return cancelled;
+    }
     int status;
     do {
       status = platform::decoder_decode(decoder, block_.data());
@@ -82,9 +88,9 @@ TrackTempoAnalyzer::Result TrackTempoAnalyzer::finish(TempoRange range, uint64_t
   result.seconds = static_cast<double>(framesSeen_) / platform::kDecoderOutputRate;
   const TempoEstimator::Estimate estimate = estimator_.estimate(onsets_);
   if (!estimate.found) return result;
-  result.found = true;
   result.bpm = range.fold(static_cast<float>(estimate.bpm));
   result.confidence = estimate.confidence;
+  result.found = estimate.confidence >= kStoredConfidence;
   const double firstSample = std::max(0.0, sampleOfFrame(estimate.firstBeatFrame));
   result.firstBeatSeconds = firstSample / platform::kDecoderOutputRate;
   result.firstBeatPosition =

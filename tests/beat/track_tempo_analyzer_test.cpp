@@ -190,6 +190,84 @@ TEST(TrackTempoAnalyzerTest, NoTempoInSilenceOrInTooShortAClip) {
   }
 }
 
+// Onsets at random times: hits with no period between them.
+std::vector<int16_t> scattered(double seconds, uint32_t seed) {
+  Drums drums(seconds);
+  for (double at = 0.0; at < seconds;) {
+    seed = seed * 1103515245u + 12345u;
+    const double share = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    const Hit hits[] = {Hit::kick, Hit::snare, Hit::chord};
+    const Hit hit = hits[(seed >> 4) % 3];
+    const double gap = 0.12 + 0.6 * share;
+    drums.add({at, hit});
+    at += gap;
+  }
+  return drums.pcm();
+}
+
+// A pad: chords that swell and fade into each other at no steady step.
+std::vector<int16_t> pad(double seconds) {
+  std::vector<int16_t> out(static_cast<size_t>(seconds * kRate) * 2);
+  for (size_t i = 0; i < out.size() / 2; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double swell =
+        0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 0.13 * t + 2.0 * std::sin(0.31 * t));
+    const double tone = std::sin(2.0 * std::numbers::pi * 220.0 * t) +
+                        std::sin(2.0 * std::numbers::pi * 277.0 * t) +
+                        std::sin(2.0 * std::numbers::pi * 330.0 * t * (1.0 + 0.002 * std::sin(t)));
+    out[2 * i] = out[2 * i + 1] = static_cast<int16_t>(6000.0 * swell * tone);
+  }
+  return out;
+}
+
+TEST(TrackTempoAnalyzerTest, ConfidenceIsHighOnlyWhereTheBeatIsClear) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> pcm;
+    bool clear;
+  };
+  const Rhythm rock = {"rock",
+                       124.0,
+                       {{0, Hit::kick}, {0.5, Hit::hat}, {1, Hit::snare}, {1.5, Hit::hat},
+                        {2, Hit::kick}, {2.5, Hit::hat}, {3, Hit::snare}, {3.5, Hit::hat}},
+                       4};
+  const std::vector<Case> cases = {
+      {"steady kick", play(steadyKick(128.0), 20.0), true},
+      {"rock", play(rock, 20.0), true},
+      {"hits at random times", scattered(20.0, 7), false},
+      {"other random hits", scattered(20.0, 1234), false},
+      {"a pad", pad(20.0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = analyse(sharedAnalyzer(), c.pcm);
+    ASSERT_TRUE(result.opened);
+    if (c.clear) {
+      EXPECT_GT(result.confidence, 0.8);
+    } else {
+      EXPECT_LT(result.confidence, TrackTempoAnalyzer::kStoredConfidence);
+    }
+    // Stored exactly when sure enough.
+    EXPECT_EQ(result.found, result.confidence >= TrackTempoAnalyzer::kStoredConfidence);
+  }
+}
+
+TEST(TrackTempoAnalyzerTest, AnUnsureTempoIsShownButNotStored) {
+  const auto unsure = analyse(sharedAnalyzer(), scattered(20.0, 7));
+  ASSERT_FALSE(unsure.found);
+  EXPECT_GT(unsure.bpm, 0.0f);  // the best guess, for the analysis tool to show
+
+  // The record stays as a deck left it: its own detector measures the track.
+  TrackInfo played{};
+  played.sizeKey = 1000;
+  played.bpm = 97.5f;
+  played.bpmConfidence = 40;
+  played.peakMax = 1;
+  TrackInfo after = played;
+  TrackTempoAnalyzer::fill(unsure, after);
+  EXPECT_EQ(after, played);
+}
+
 TEST(TrackTempoAnalyzerTest, AnalyserServesTrackAfterTrack) {
   // Nothing of a long track may linger into a short one after it.
   TrackTempoAnalyzer& analyzer = sharedAnalyzer();
