@@ -68,6 +68,7 @@ void readValues(const SettingsKey& key, Settings& settings) {
   }
   readFlag(key, kCoolColorValue, settings.coolColor);
   readFlag(key, kInterpolatedPitchValue, settings.interpolatedPitch);
+  readFlag(key, kBackgroundTempoAnalysisValue, settings.backgroundTempoAnalysis);
   if (auto number = readDword(key, kRecordingFormatValue)) settings.recordingFormat = *number;
   if (auto number = readDword(key, kTempoRangeValue)) settings.tempoRange = *number;
 }

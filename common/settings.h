@@ -39,6 +39,9 @@ inline constexpr std::array<uint32_t, 6> kTempoRangeChoices = {0, 60, 70, 80, 90
 // Dword: 1 (or absent) computes the frames of a pitched deck by band-limited
 // interpolation; 0 drops or repeats whole frames.
 inline constexpr std::string_view kInterpolatedPitchValue = "Interpolated pitch";
+// Dword: 1 (or absent) measures the tempo of listed tracks that have none on a
+// background thread; 0 leaves them to the decks.
+inline constexpr std::string_view kBackgroundTempoAnalysisValue = "Background tempo analysis";
 // Written by the mixer.
 inline constexpr std::string_view kInitialFolderValue = "Initial folder";
 inline constexpr std::array<std::string_view, 16> kColumnWidthValues = {
@@ -94,6 +97,7 @@ struct Settings {
   std::array<int, 5> bandWidths = kDefaultBandWidths;
   bool coolColor = true;
   bool interpolatedPitch = true;
+  bool backgroundTempoAnalysis = true;
   uint32_t recordingFormat = 0;  // 0 FLAC, 1 WAV, 2 MP3; any other number is FLAC
   uint32_t tempoRange = 0;  // lower end in BPM; 0 or an unknown number: as found
   // The second output carries the headphone sound: two outputs and no mixing table.

@@ -2,7 +2,9 @@
 # Builds mixotron-soak (Release, in build/soak) and runs it: a long generated
 # playlist, damaged files mixed in, played through two decks and the automatic mix
 # on a simulated clock much faster than real time. Options go to the program
-# (--help lists them); e.g. scripts/soak.sh --tracks 500 --threaded.
+# (--help lists them); e.g. scripts/soak.sh --tracks 500 --threaded, or
+# scripts/soak.sh --threaded --speed 1 --background-analysis to have the mixer's
+# background tempo analysis measure the track folder while the decks play.
 # Exits 0 when the soak passed, 1 when it found a fault, and says so when the
 # program crashed.
 set -uo pipefail

@@ -4,6 +4,7 @@
 
 #include "mixer/app/mixer_app.h"
 #include "mixer/browser/browser_list_view.h"
+#include "mixer/browser/browser_tempo_analysis.h"
 #include "mixer/browser/database_results_model.h"
 #include "mixer/browser/track_list_model.h"
 #include "mixer/deck/deck.h"

@@ -31,7 +31,9 @@ class QWidget;
 
 namespace mixotron {
 
+class BackgroundTempoAnalysis;
 class BrowserListView;
+class BrowserTempoAnalysis;
 class DatabaseResultsModel;
 class FolderTreeItem;
 class MixerApp;
@@ -154,6 +156,9 @@ class Browser {
   void savePlaylist();
   void loadPlaylist();
 
+  // The tempo analysis of the listed tracks; null when the setting turns it off.
+  BackgroundTempoAnalysis* backgroundTempoAnalysis() const;
+
   const ShellNamespace& shell() const { return shell_; }
   MixerApp& app() { return app_; }
 
@@ -194,6 +199,8 @@ class Browser {
   std::unique_ptr<TrackListModel> playlistModel_;
   std::unique_ptr<TrackListModel> historyModel_;
   std::unique_ptr<DatabaseResultsModel> resultsModel_;
+  // Measures the listed tracks that have no tempo; goes before the lists and views.
+  std::unique_ptr<BrowserTempoAnalysis> tempoAnalysis_;
   std::array<QPixmap, 4> trackIcons_;
   // The band widths as last set or dragged, per band of the splitter.
   std::array<int, 3> bandWidthsShown_{};

@@ -5,6 +5,7 @@
 #include "mixer/app/mixer_app.h"
 #include "mixer/browser/bitmap_button.h"
 #include "mixer/browser/browser_list_view.h"
+#include "mixer/browser/browser_tempo_analysis.h"
 #include "mixer/browser/database_results_model.h"
 #include "mixer/browser/track_list_model.h"
 #include "mixer/screen/button_face_recolour.h"
@@ -75,6 +76,14 @@ void Browser::createControls() {
   insertColumns();
   loadDatabase();
   runSearch();
+  if (app_.settings.backgroundTempoAnalysis && app_.trackInfoCache) {
+    tempoAnalysis_ = std::make_unique<BrowserTempoAnalysis>(
+        *this, *app_.trackInfoCache, TempoRange::fromSetting(app_.settings.tempoRange));
+  }
+}
+
+BackgroundTempoAnalysis* Browser::backgroundTempoAnalysis() const {
+  return tempoAnalysis_ ? &tempoAnalysis_->analysis() : nullptr;
 }
 
 void Browser::createWidgets(QWidget* window) {
@@ -275,6 +284,7 @@ void Browser::insertColumns() {
 
 void Browser::destroyControls() {
   if (!controlsBuilt_) return;
+  tempoAnalysis_.reset();
   if (view == VIEW_FILES || view == VIEW_PLAYLIST) saveFileListWidths();
   saveColumnWidths(playlistView, kPlaylistColumns, 3);
   saveColumnWidths(historyView, kHistoryColumns, 3);

@@ -58,6 +58,7 @@ bool applyFlag(std::string_view name, SoakOptions& o) {
   if (name == "--short-mix") return (o.shortMix = true, true);
   if (name == "--no-auto-bpm") return (o.autoBpm = false, true);
   if (name == "--threaded") return (o.threaded = true, true);
+  if (name == "--background-analysis") return (o.backgroundAnalysis = true, true);
   if (name == "--keep") return (o.keepScratch = true, true);
   if (name == "--verbose") return (o.verbose = true, true);
   if (name == "--full-tracks") return (o.shortenTo = 0.0, true);
@@ -106,6 +107,9 @@ void printSoakUsage() {
       "  --threaded             run the engine on its own thread, as the mixer does,\n"
       "                         at most a few simulated milliseconds ahead of the\n"
       "                         window's side\n"
+      "  --background-analysis  measure the tempo of the track folder's files on the\n"
+      "                         mixer's background analysis thread while the decks\n"
+      "                         play (best with --threaded)\n"
       "  --heard-seconds N      a track counts as played once heard N s (2)\n"
       "  --stuck-seconds N      fail when a playing deck stands still N s (5)\n"
       "  --idle-seconds N       fail when nothing plays N s with entries left (10)\n"

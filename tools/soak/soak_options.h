@@ -16,6 +16,8 @@ struct SoakOptions {
   bool shortMix = true;      // the browser's default
   bool autoBpm = true;       // the browser's default
   bool threaded = false;     // the engine on its own thread, as in the application
+  // The browser's background tempo analysis measures the track folder meanwhile.
+  bool backgroundAnalysis = false;
   int heardSeconds = 2;      // a track counts as played once heard this long
   int stuckSeconds = 5;      // a playing deck whose position stands still this long
   int idleSeconds = 10;      // no deck playing this long with entries left

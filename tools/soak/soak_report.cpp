@@ -68,6 +68,20 @@ void printSound(const SoakFigures& f) {
               seconds(f.longestSilentMs));
 }
 
+void printAnalysis(const SoakFigures& f) {
+  const SoakFigures::Analysis& a = f.analysis;
+  if (!a.ran) return;
+  std::printf("Background tempo analysis (nice 19, one thread)\n");
+  std::printf("  files in the folder %10zu\n", a.files);
+  std::printf("  measured            %10zu\n", a.measured);
+  std::printf("  no tempo found      %10zu\n", a.noTempo);
+  std::printf("  failed              %10zu (damaged or not music)\n", a.failed);
+  std::printf("  skipped             %10zu (a deck had measured them)\n", a.skipped);
+  std::printf("  not reached         %10zu\n",
+              a.files - a.measured - a.noTempo - a.failed - a.skipped);
+  std::printf("  stop at the end     %10.1f ms wall\n", a.stopMs);
+}
+
 void printMemory(const SoakOptions& options, const SoakFigures& f) {
   std::printf("Memory (VmRSS)\n");
   std::printf("  first track loaded  %10.1f MiB\n", mebibytes(f.rssFirstLoadKiB));
@@ -91,6 +105,9 @@ void printSoakSetup(const SoakOptions& options, size_t damagedEntries, const cha
   } else {
     std::printf("Every track plays from where the deck starts it.\n");
   }
+  if (options.backgroundAnalysis) {
+    std::printf("The background tempo analysis measures the track folder meanwhile.\n");
+  }
   if (options.speed > 0.0) {
     std::printf("Clock paced at %.1f x real time.\n", options.speed);
   } else {
@@ -106,6 +123,7 @@ void printSoakReport(const SoakOptions& options, const SoakFigures& figures) {
   printTracks(options, figures);
   printTransitions(figures);
   printSound(figures);
+  printAnalysis(figures);
   printMemory(options, figures);
   if (figures.longestSilentMs >= options.idleSeconds * 1000LL) {
     std::printf("\nWARNING: for up to %.1f s the decks played with every playing deck at level 0:\n"

@@ -1,5 +1,7 @@
 #include "tools/soak/soak_run.h"
 
+#include "common/music_files.h"
+#include "mixer/browser/background_tempo_analysis.h"
 #include "mixer/deck/deck.h"
 #include "mixer/deck/track_loader.h"
 #include "mixer/deck/track_info_cache.h"
@@ -7,11 +9,15 @@
 #include "tools/soak/soak_app.h"
 #include "tools/soak/soak_host.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace mixotron::soak {
 
@@ -215,6 +221,47 @@ long long runThreaded(SoakEngine& engine, SoakWindow& window, const Pacer& pacer
   return nowMs;
 }
 
+// The music files of the track folder in name order, as its file list shows them.
+std::vector<std::string> musicFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+    if (isMusicFileName(item.path().filename().string())) files.push_back(item.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The mixer's background tempo analysis over the track folder, on its own
+// low-priority thread as in the mixer, sharing the decks' track info cache.
+class SoakAnalysis {
+ public:
+  SoakAnalysis(TrackInfoCache& cache, const std::filesystem::path& folder)
+      : files_(musicFilesIn(folder)), analysis_(cache, {}, nullptr) {
+    analysis_.setOrder(files_);
+  }
+
+  // Stops it (a track perhaps in hand) and tells what it did.
+  SoakFigures::Analysis finish() {
+    using Outcome = BackgroundTempoAnalysis::Outcome;
+    SoakFigures::Analysis figures;
+    figures.ran = true;
+    figures.files = files_.size();
+    const auto before = Clock::now();
+    analysis_.stop();
+    figures.stopMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+    figures.measured = analysis_.count(Outcome::Measured);
+    figures.noTempo = analysis_.count(Outcome::NoTempo);
+    figures.failed = analysis_.count(Outcome::Failed);
+    figures.skipped = analysis_.count(Outcome::Skipped);
+    return figures;
+  }
+
+ private:
+  std::vector<std::string> files_;
+  BackgroundTempoAnalysis analysis_;
+};
+
 }  // namespace
 
 SoakFigures runSoak(const SoakOptions& options, const std::vector<SoakEntry>& entries,
@@ -229,13 +276,17 @@ SoakFigures runSoak(const SoakOptions& options, const std::vector<SoakEntry>& en
   app.fillPlaylist(entries);
   SoakWindow window(options, engine.decks(), app, host, watch);
 
+  std::optional<SoakAnalysis> analysis;
+  if (options.backgroundAnalysis) analysis.emplace(cache, scratch);
   const auto started = Clock::now();
   window.begin();
   const Pacer pacer(options.speed);
   const long long simulatedMs =
       options.threaded ? runThreaded(engine, window, pacer) : runInTurns(engine, window, pacer);
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-  return watch.finish(simulatedMs, wall, app.playlistSize());
+  SoakFigures figures = watch.finish(simulatedMs, wall, app.playlistSize());
+  if (analysis) figures.analysis = analysis->finish();
+  return figures;
 }
 
 }  // namespace mixotron::soak

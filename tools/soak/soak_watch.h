@@ -58,6 +58,16 @@ struct SoakFigures {
   long rssWarmKiB = -1;
   long rssEndKiB = -1;
   long rssPeakKiB = -1;
+  // The background tempo analysis over the track folder (--background-analysis).
+  struct Analysis {
+    bool ran = false;
+    size_t files = 0;
+    size_t measured = 0;
+    size_t noTempo = 0;
+    size_t failed = 0;
+    size_t skipped = 0;    // the decks had measured them first
+    double stopMs = 0.0;   // wall time stop() took, a track perhaps in hand
+  } analysis;
   std::array<KindFigures, kEntryKindCount> byKind{};
   std::vector<std::string> failures;
 };
