@@ -48,12 +48,13 @@ cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
       "$optimised_with_lines" -DMIXOTRON_SANITIZE=thread \
       -DMIXOTRON_BENCHMARKS=OFF "${options[@]}" >/dev/null
 cmake --build "$top/build/tsan" --target deck_tests sound_tests output_tests shell_logic_tests \
-      recording_tests output_fault_tests
+      recording_tests output_fault_tests tempo_analysis_tests
 tsan_tests='EngineThreadTest|DisplayTest|AudioEngine[A-Za-z]*Test|RealSoundDeviceTest'
 tsan_tests+='|PcmDeviceTest|PcmManualClockTest|SoundBufferTest|SoundOutputTest'
 tsan_tests+='|DeviceBufferOutputTest|WaveOut[A-Za-z]*OutputTest'
 tsan_tests+='|EngineDeviceFaultTest|PcmWriteFaultTest|TwoSdlCardsTest|TrackLoaderTest'
 tsan_tests+='|SetRecorder[A-Za-z]*Test|SetRecordingEngineTest|FirstFramesTest|StalledDeviceTest'
+tsan_tests+='|BackgroundTempoAnalysisTest'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir "$top/build/tsan" --output-on-failure --no-tests=error -j "$(nproc)" \
         -R "^([A-Za-z]+/)?($tsan_tests)\\."
