@@ -14,6 +14,7 @@
 #include <new>
 
 #include "platform/audio_container.h"
+#include "platform/buffered_file_reader.h"
 #include "platform/ffmpeg_source.h"
 #include "platform/mpg123_source.h"
 #include "platform/pcm_pipeline.h"
@@ -44,6 +45,8 @@ uint32_t saturatedTo32Bits(uint64_t value) {
 // length) from one of the two sources.
 struct Mp3Decoder {
   mpg123_handle* handle = nullptr;
+  // What libmpg123 reads the file through (see buffered_file_reader.h).
+  BufferedFileReader reader;
   Mpg123Source mpg123Source;
   FfmpegSource ffmpegSource;
   PcmPipeline pipeline;
@@ -123,6 +126,10 @@ int configureHandle(mpg123_handle* handle) {
   // encoded.
   const long flags = MPG123_QUIET | MPG123_NO_FRANKENSTEIN;
   if (mpg123_param2(handle, MPG123_ADD_FLAGS, flags, 0.0) != MPG123_OK) return kDecoderErrorLibrary;
+  if (mpg123_replace_reader_handle(handle, &BufferedFileReader::readCallback,
+                                   &BufferedFileReader::seekCallback, nullptr) != MPG123_OK) {
+    return kDecoderErrorLibrary;
+  }
   // Signed 16-bit at the stream's own rate: rates other than 44100 Hz are resampled
   // by soxr in the pipeline, far better than libmpg123's own resampler would.
   if (mpg123_format_none(handle) != MPG123_OK) return kDecoderErrorLibrary;
@@ -205,7 +212,8 @@ int openPreparedInput(Mp3Decoder& decoder) {
     const int opened = openWithFfmpeg(decoder, container);
     if (opened != kDecoderSuccess) return opened;
   } else {
-    const int result = mpg123_open_fd(decoder.handle, decoder.fd);
+    decoder.reader.attach(decoder.fd);
+    const int result = mpg123_open_handle(decoder.handle, &decoder.reader);
     if (result != MPG123_OK) return refusalFor(result, decoder.handle);
     decoder.inputOpen = true;
     decoder.mpg123Open = true;

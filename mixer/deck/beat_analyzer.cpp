@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "mixer/deck/beat_vector_kernels.h"
+
 namespace mixotron {
 
 namespace {
@@ -64,38 +66,28 @@ float tempoOfLag(int beats, int lag) {
 
 // Dot product of two runs of 16-bit values. The sums stay far inside 32 bits: no
 // envelope value exceeds 576 in magnitude, no coefficient reaches 1000 and no run
-// is longer than 150 values. The plain loop vectorises.
+// is longer than 152 values. The plain loop vectorises.
 int32_t dot(const int16_t* a, const int16_t* b, int count) {
   int32_t sum = 0;
   for (int i = 0; i < count; ++i) sum += static_cast<int32_t>(a[i]) * static_cast<int32_t>(b[i]);
   return sum;
 }
 
-int roundUpToEight(int count) { return (count + 7) & ~7; }
-
-// sums[k] += the products of the block's new values with their partners at lag
-// 1800 - k, minus those of the values leaving the window with theirs; each run of
-// partners starts at the partner of the first value of the block for k = 0.
-//
-// Kept out of line, on unrelated pointers, on purpose. When this loop can see the
-// sums and the envelope as members of one object (written in a member function,
-// or inlined into one), GCC 12 at -O1 to -O3 addresses both from one induction
-// variable, in a form that its pure-function analysis then takes for a null
-// dereference: the function is deemed free of side effects and its call deleted,
-// so the sums never change. The correlation test in tests/beat catches a return.
-[[gnu::noinline]] void addWindowProducts(int32_t* sums, const int16_t* incoming,
-                                         const int16_t* incomingPartners, const int16_t* leaving,
-                                         const int16_t* leavingPartners) {
-  constexpr int kValues = BeatAnalyzer::kEnvelopesPerBlock;
-  for (int k = 0; k < BeatAnalyzer::kCorrelationCount; ++k) {
-    sums[k] +=
-        dot(incoming, incomingPartners + k, kValues) - dot(leaving, leavingPartners + k, kValues);
-  }
-}
+// The products of a block's values with their partners are kept in two parts:
+// the values that leave the window together with the next block's first ones
+// (the head) and the rest (the tail). The window is not a whole number of blocks
+// long, so the values leaving it at a block are the tail of the block
+// kProductRows blocks back and the head of the one after it.
+static_assert(BeatAnalyzer::kCorrelationWindow ==
+                  (BeatAnalyzer::kProductRows - 1) * BeatAnalyzer::kEnvelopesPerBlock +
+                      (BeatAnalyzer::kEnvelopesPerBlock - beat_vectors::kHeadValues),
+              "the window ends inside the block after the oldest stored row");
 
 }  // namespace
 
-BeatAnalyzer::BeatAnalyzer(const BeatAnalyzerOwner& owner) : owner_(owner) {
+BeatAnalyzer::BeatAnalyzer(const BeatAnalyzerOwner& owner)
+    : owner_(owner),
+      products_(std::make_unique<int32_t[]>(size_t{2} * kProductRows * kCorrelationCount)) {
   reset();
   buildChirpKernel();
   buildKernelBank();
@@ -133,6 +125,7 @@ void BeatAnalyzer::buildKernelBank() {
 void BeatAnalyzer::clearHistory() {
   std::fill(std::begin(envelope_), std::end(envelope_), int16_t{0});
   std::fill(std::begin(correlation_), std::end(correlation_), 0);
+  std::fill_n(products_.get(), size_t{2} * kProductRows * kCorrelationCount, 0);
   for (auto& strength : onset_) strength.store(0, kRelaxed);
 }
 
@@ -178,14 +171,28 @@ void BeatAnalyzer::updateCorrelation(int blockStart) {
   // overwritten within a block, so the 32 updates are summed here at the end of
   // the block: the same integers, but dot products of 32 that vectorise.
   //
+  // The products that go out are those computed when their values came in,
+  // stored by rows of one block: neither the values nor their partners have
+  // changed since (a partner is overwritten only 4096 values after it was stored,
+  // long after its value has left the window, and clearHistory zeroes the stored
+  // products with the values). So each product is computed once, not twice.
+  // Row productRow_ holds the tail of the block whose tail leaves now (and
+  // receives this block's head and tail); the next row holds the head that leaves.
+  //
   // Nothing overflows: every sum is exactly the sum of the products inside the
   // window (all are zero after clearHistory and nothing else touches them), at
   // most 1784 * 576 * 576 < 2^30 in magnitude, and one block's change is at most
   // 64 * 576 * 576. So int32 arithmetic throughout is exact and defined.
   static_assert(int64_t{kCorrelationWindow} * 576 * 576 < std::numeric_limits<int32_t>::max());
-  addWindowProducts(correlation_, envelope_ + blockStart, envelope_ + wrap(blockStart - kMaxLag),
-                    envelope_ + wrap(blockStart - kCorrelationWindow),
-                    envelope_ + wrap(blockStart - kCorrelationWindow - kMaxLag));
+  const int row = productRow_;
+  const int nextRow = (row + 1) % kProductRows;
+  int32_t* heads = products_.get();
+  int32_t* tails = heads + size_t{kProductRows} * kCorrelationCount;
+  beat_vectors::slideCorrelation(correlation_, heads + row * kCorrelationCount,
+                                 tails + row * kCorrelationCount,
+                                 heads + nextRow * kCorrelationCount, envelope_ + blockStart,
+                                 envelope_ + wrap(blockStart - kMaxLag));
+  productRow_ = nextRow;
 }
 
 void BeatAnalyzer::storeEnvelope(int16_t value) {
@@ -194,21 +201,27 @@ void BeatAnalyzer::storeEnvelope(int16_t value) {
 }
 
 void BeatAnalyzer::standardOnset() {
-  // The chirp runs backwards over the last 150 values, newest one included.
+  // The chirp runs backwards over the last 150 values, newest one included. Its
+  // zeros beyond them add nothing and let the loop run whole vectors; the mirror
+  // keeps the read in bounds.
+  static_assert(kChirpCapacity % 8 == 0 && kChirpCapacity >= kChirpLength);
   const int p = envelopePos_;
-  const int32_t sum = dot(envelope_ + wrap(p - (kChirpLength - 1)), chirpKernel_, kChirpLength);
+  const int32_t sum =
+      dot(envelope_ + wrap(p - (kChirpLength - 1)), chirpKernel_, kChirpCapacity);
   noteOnset(wrap(p - kChirpLength), std::abs(sum));
 }
 
 void BeatAnalyzer::optimizedOnset() {
   const int q = wrap(envelopePos_ - kOptimizedDelay);
   const int16_t* values = envelope_ + q;
+  // Kernels are zero beyond their length: running them over a length rounded up
+  // changes no sum and lets the loops run whole vectors. The mirror keeps the
+  // read in bounds.
+  int32_t responses[kKernelCount];
+  beat_vectors::kernelResponses(values, kernelBank_, kernelLength_, responses);
   int32_t selected = 0;
   for (int k = 0; k < kKernelCount; ++k) {
-    // Kernels are zero beyond their length: rounding the length up changes no
-    // sum and lets the loop run whole vectors. The mirror keeps the read in bounds.
-    const int32_t response =
-        std::abs(dot(values, kernelBank_[k], roundUpToEight(kernelLength_[k])));
+    const int32_t response = std::abs(responses[k]);
     if (response > bestResponse_) {
       bestResponse_ = response;
       bestKernel_ = k;
@@ -280,15 +293,14 @@ void BeatAnalyzer::estimateTempo() {
 }
 
 BeatAnalyzer::LagPeak BeatAnalyzer::strongestLag() const {
-  // The first of equal sums wins: the longest lag.
-  int best = 0;
-  int32_t bestSum = 0;
-  for (int k = 0; k < kCorrelationCount; ++k) {
-    if (correlation_[k] > bestSum) {
-      bestSum = correlation_[k];
-      best = k;
-    }
-  }
+  // The first of equal sums wins: the longest lag. With no sum above zero, the
+  // longest lag with a sum of zero. The largest sum is found first (a loop that
+  // vectorises), then its first lag.
+  const int32_t bestSum = beat_vectors::largestOf(correlation_, 0);
+  if (bestSum <= 0) return {kMaxLag, 0};
+  const int best = static_cast<int>(
+      std::find(std::begin(correlation_), std::end(correlation_), bestSum) -
+      std::begin(correlation_));
   return {kMaxLag - best, bestSum};
 }
 
@@ -338,19 +350,23 @@ void BeatAnalyzer::updateLocalTempo() {
 }
 
 float BeatAnalyzer::modeTempo() const {
-  // Each slot counts itself and the later slots close to it; the highest count
-  // wins and a later slot wins a tie.
+  // Each slot counts itself and the later slots close to it (see sameTempo: the
+  // tempos are floats widened to double, so their differences are exact); the
+  // highest count wins and a later slot wins a tie.
+  double tempos[kCandidateCount];
+  int64_t weights[kCandidateCount];
+  for (int i = 0; i < kCandidateCount; ++i) {
+    tempos[i] = candidates_[i].tempo;
+    weights[i] = candidates_[i].weight;
+  }
+  int64_t scores[kCandidateCount];
+  beat_vectors::laterCloseWeights(tempos, weights, kSameTempo, scores);
   int64_t bestScore = -1;
   float mode = 0.0f;
   for (int i = 0; i < kCandidateCount; ++i) {
-    const float tempo = candidates_[i].tempo;
-    int64_t score = candidates_[i].weight;
-    for (int j = i + 1; j < kCandidateCount; ++j) {
-      if (sameTempo(candidates_[j].tempo, tempo)) score += candidates_[j].weight;
-    }
-    if (score >= bestScore) {
-      bestScore = score;
-      mode = tempo;
+    if (scores[i] >= bestScore) {
+      bestScore = scores[i];
+      mode = candidates_[i].tempo;
     }
   }
   return mode;

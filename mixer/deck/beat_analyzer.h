@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "mixer/deck/shared_track_info.h"
 #include "mixer/deck/tempo_range.h"
@@ -61,11 +62,15 @@ class BeatAnalyzer {
   static constexpr int kMinLag = 451;
   static constexpr int kCorrelationCount = kMaxLag - kMinLag + 1;  // 1350
   static constexpr int kCorrelationWindow = 1784;
+  // Blocks of stored products: as many as the window spans, part blocks included.
+  static constexpr int kProductRows = 56;
 
   static constexpr int kCandidateCount = 64;
   static constexpr float kNoTempo = 999.9f;
 
   static constexpr int kChirpLength = 150;
+  // The chirp is stored with zeros up to a whole number of vectors.
+  static constexpr int kChirpCapacity = 152;
   static constexpr int kKernelCount = 16;
   static constexpr int kKernelCapacity = 128;
 
@@ -164,6 +169,11 @@ class BeatAnalyzer {
   int16_t envelope_[2 * kEnvelopeSize] = {};
   int envelopePos_ = 0;
   int32_t correlation_[kCorrelationCount] = {};
+  // Each block's products with its partners, kept until the block has left the
+  // window: kProductRows rows of kCorrelationCount head sums, then as many of tail
+  // sums (see updateCorrelation). Row productRow_ is the oldest.
+  std::unique_ptr<int32_t[]> products_;
+  int productRow_ = 0;
 
   float lastCandidate_ = kNoTempo;
   std::atomic<float> localBpm_{0.0f};
@@ -175,7 +185,7 @@ class BeatAnalyzer {
   float runSum_ = 0.0f;
   int runCount_ = 1;
 
-  int16_t chirpKernel_[kChirpLength] = {};
+  int16_t chirpKernel_[kChirpCapacity] = {};
   // Each kernel is zero beyond its length, so it can be applied over a length
   // rounded up for the vector unit without changing the sum.
   int16_t kernelBank_[kKernelCount][kKernelCapacity] = {};
