@@ -110,8 +110,7 @@ for i in "${!commands[@]}"; do
     }'
   fi
 done
-echo "  (x mpg123 -t: mpg123's time over the program's, on the same file in the same run."
-echo "  Start-up: loading FFmpeg's libraries takes a process about 0.1 s before main.)"
+echo "  (x mpg123 -t: mpg123's time over the program's, on the same file in the same run.)"
 echo "  In-play detector: $("$analyze" --optimized "$track" | head -1)"
 echo "  Whole-track analyser: $("$analyze" "$track" | head -1)"
 if command -v bpm >/dev/null && command -v mpg123 >/dev/null; then

@@ -1,13 +1,5 @@
 #include "platform/ffmpeg_source.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-}
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +10,7 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "platform/ffmpeg_library.h"
 #include "platform/flac_frame_header.h"
 #include "platform/mp3_decoder.h"
 
@@ -78,26 +71,18 @@ bool isLossy(AVCodecID id) {
   return id == AV_CODEC_ID_VORBIS || id == AV_CODEC_ID_OPUS || id == AV_CODEC_ID_AAC;
 }
 
-// FFmpeg prints warnings about damaged files on stderr; they are normal input here.
-void quietenLibraryOnce() {
-  static const bool quiet = [] {
-    av_log_set_level(AV_LOG_QUIET);
-    return true;
-  }();
-  (void)quiet;
-}
-
 }  // namespace
 
 FfmpegSource::~FfmpegSource() { close(); }
 
 void FfmpegSource::releaseLibrary() {
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
-  avcodec_free_context(&codec_);
-  avformat_close_input(&format_);
-  if (io_ != nullptr) av_freep(&io_->buffer);
-  avio_context_free(&io_);
+  if (ffmpeg_ == nullptr) return;  // never opened: nothing of FFmpeg's is held
+  ffmpeg_->av_frame_free(&frame_);
+  ffmpeg_->av_packet_free(&packet_);
+  ffmpeg_->avcodec_free_context(&codec_);
+  ffmpeg_->avformat_close_input(&format_);
+  if (io_ != nullptr) ffmpeg_->av_freep(&io_->buffer);
+  ffmpeg_->avio_context_free(&io_);
 }
 
 void FfmpegSource::close() {
@@ -118,7 +103,10 @@ void FfmpegSource::close() {
 
 int FfmpegSource::open(int fd, AudioContainer container) {
   close();
-  quietenLibraryOnce();
+  // FFmpeg is loaded by the first file that needs it; without it the file is
+  // refused as one the decoding library cannot set up.
+  ffmpeg_ = ffmpegLibrary();
+  if (ffmpeg_ == nullptr) return kDecoderErrorLibrary;
   fd_ = fd;
   int result = openDemuxer(fd, container);
   if (result == kDecoderSuccess) result = openCodec();
@@ -142,24 +130,24 @@ int FfmpegSource::open(int fd, AudioContainer container) {
 
 int FfmpegSource::openDemuxer(int fd, AudioContainer container) {
   const char* name = demuxerName(container);
-  const AVInputFormat* demuxer = name != nullptr ? av_find_input_format(name) : nullptr;
+  const AVInputFormat* demuxer = name != nullptr ? ffmpeg_->av_find_input_format(name) : nullptr;
   if (demuxer == nullptr) return kDecoderErrorNotMp3;
   if (::lseek(fd, 0, SEEK_SET) != 0) return kDecoderErrorCannotOpen;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  auto* buffer = static_cast<unsigned char*>(ffmpeg_->av_malloc(kIoBufferBytes));
   if (buffer == nullptr) return kDecoderErrorOutOfMemory;
-  io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, &fd_, &readFile, nullptr, &seekFile);
-  format_ = avformat_alloc_context();
+  io_ = ffmpeg_->avio_alloc_context(buffer, kIoBufferBytes, 0, &fd_, &readFile, nullptr, &seekFile);
+  format_ = ffmpeg_->avformat_alloc_context();
   if (io_ == nullptr || format_ == nullptr) {
-    if (io_ == nullptr) av_free(buffer);
+    if (io_ == nullptr) ffmpeg_->av_free(buffer);
     return kDecoderErrorOutOfMemory;
   }
   format_->pb = io_;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   // On failure avformat_open_input frees the context (but not our I/O).
-  if (avformat_open_input(&format_, "", demuxer, nullptr) < 0) return kDecoderErrorNotMp3;
-  if (avformat_find_stream_info(format_, nullptr) < 0) return kDecoderErrorNotMp3;
+  if (ffmpeg_->avformat_open_input(&format_, "", demuxer, nullptr) < 0) return kDecoderErrorNotMp3;
+  if (ffmpeg_->avformat_find_stream_info(format_, nullptr) < 0) return kDecoderErrorNotMp3;
   const AVCodec* decoder = nullptr;
-  stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  stream_ = ffmpeg_->av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (stream_ < 0 || decoder == nullptr) return kDecoderErrorNotMp3;
   // Cover art and other streams are not even read.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -172,16 +160,16 @@ int FfmpegSource::openCodec() {
   const AVStream* stream = format_->streams[stream_];
   const AVCodecParameters* parameters = stream->codecpar;
   if (!isPlayableCodec(parameters->codec_id)) return kDecoderErrorNotMp3;
-  const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+  const AVCodec* decoder = ffmpeg_->avcodec_find_decoder(parameters->codec_id);
   if (decoder == nullptr) return kDecoderErrorNotMp3;
-  codec_ = avcodec_alloc_context3(decoder);
-  packet_ = av_packet_alloc();
-  frame_ = av_frame_alloc();
+  codec_ = ffmpeg_->avcodec_alloc_context3(decoder);
+  packet_ = ffmpeg_->av_packet_alloc();
+  frame_ = ffmpeg_->av_frame_alloc();
   if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) return kDecoderErrorOutOfMemory;
-  if (avcodec_parameters_to_context(codec_, parameters) < 0) return kDecoderErrorLibrary;
+  if (ffmpeg_->avcodec_parameters_to_context(codec_, parameters) < 0) return kDecoderErrorLibrary;
   codec_->pkt_timebase = stream->time_base;
   codec_->thread_count = 1;
-  if (avcodec_open2(codec_, decoder, nullptr) < 0) return kDecoderErrorNotMp3;
+  if (ffmpeg_->avcodec_open2(codec_, decoder, nullptr) < 0) return kDecoderErrorNotMp3;
 
   rate_ = codec_->sample_rate;
   inputChannels_ = codec_->ch_layout.nb_channels;
@@ -212,7 +200,8 @@ void FfmpegSource::buildFold() {
   for (int i = 0; i < inputChannels_; ++i) {
     float left = 0.0f;
     float right = 0.0f;
-    switch (av_channel_layout_channel_from_index(&codec_->ch_layout, static_cast<unsigned>(i))) {
+    const auto index = static_cast<unsigned>(i);
+    switch (ffmpeg_->av_channel_layout_channel_from_index(&codec_->ch_layout, index)) {
       case AV_CHAN_FRONT_LEFT:
       case AV_CHAN_FRONT_LEFT_OF_CENTER:
       case AV_CHAN_WIDE_LEFT:
@@ -284,7 +273,8 @@ int64_t FfmpegSource::statedLength() const {
   const bool trusted = id == AV_CODEC_ID_FLAC || (mp4 && (id == AV_CODEC_ID_ALAC || id == AV_CODEC_ID_AAC)) ||
                        (ogg && (id == AV_CODEC_ID_VORBIS || id == AV_CODEC_ID_OPUS));
   if (!trusted) return -1;
-  int64_t frames = withinReach(av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate_}));
+  int64_t frames = withinReach(
+      ffmpeg_->av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate_}));
   if (id == AV_CODEC_ID_OPUS) frames -= std::max(stream->codecpar->initial_padding, 0);
   return frames > 0 ? frames : -1;
 }
@@ -292,7 +282,8 @@ int64_t FfmpegSource::statedLength() const {
 int FfmpegSource::measure(bool* scanned) {
   const AVStream* stream = format_->streams[stream_];
   origin_ = stream->start_time != AV_NOPTS_VALUE && stream->start_time > 0
-                ? withinReach(av_rescale_q(stream->start_time, stream->time_base, AVRational{1, rate_}))
+                ? withinReach(ffmpeg_->av_rescale_q(stream->start_time, stream->time_base,
+                                                    AVRational{1, rate_}))
                 : 0;
   nextSample_ = 0;
   dropUntil_ = 0;
@@ -316,12 +307,12 @@ int FfmpegSource::measure(bool* scanned) {
 }
 
 bool FfmpegSource::scanPackets(uint64_t* frames) {
-  const int bytesPerFrame = av_get_bits_per_sample(codec_->codec_id) / 8 * inputChannels_;
+  const int bytesPerFrame = ffmpeg_->av_get_bits_per_sample(codec_->codec_id) / 8 * inputChannels_;
   if (bytesPerFrame <= 0) return false;
   uint64_t bytes = 0;
-  while (av_read_frame(format_, packet_) >= 0) {
+  while (ffmpeg_->av_read_frame(format_, packet_) >= 0) {
     if (packet_->stream_index == stream_) bytes += static_cast<uint64_t>(packet_->size);
-    av_packet_unref(packet_);
+    ffmpeg_->av_packet_unref(packet_);
   }
   *frames = bytes / static_cast<uint64_t>(bytesPerFrame);
   return true;
@@ -338,8 +329,8 @@ bool FfmpegSource::scanDecoded(uint64_t* frames) {
     if (next == Next::kEnd || next == Next::kBroken) break;
     if (next == Next::kNone) continue;
     if (first && frame_->pts != AV_NOPTS_VALUE) {
-      const int64_t stamp = withinReach(
-          av_rescale_q(frame_->pts, format_->streams[stream_]->time_base, AVRational{1, rate_}));
+      const int64_t stamp = withinReach(ffmpeg_->av_rescale_q(
+          frame_->pts, format_->streams[stream_]->time_base, AVRational{1, rate_}));
       origin_ = std::max<int64_t>(stamp, 0);
     }
     first = false;
@@ -355,7 +346,7 @@ bool FfmpegSource::scanDecoded(uint64_t* frames) {
 // spent (kNone), or the stream is over.
 FfmpegSource::Next FfmpegSource::nextFrame(int* packetsLeft) {
   for (;;) {
-    const int received = avcodec_receive_frame(codec_, frame_);
+    const int received = ffmpeg_->avcodec_receive_frame(codec_, frame_);
     if (received == 0) {
       if (frame_->ch_layout.nb_channels != inputChannels_ || frame_->sample_rate != rate_) {
         // A chained Ogg stream of another shape: the track ends where it starts.
@@ -368,18 +359,18 @@ FfmpegSource::Next FfmpegSource::nextFrame(int* packetsLeft) {
     if ((*packetsLeft)-- <= 0) return Next::kNone;
     if (packetPending_) {
       packetPending_ = false;
-    } else if (av_read_frame(format_, packet_) < 0) {
+    } else if (ffmpeg_->av_read_frame(format_, packet_) < 0) {
       // End of file, or damage the demuxer cannot read past: what was decoded stays.
-      avcodec_send_packet(codec_, nullptr);
+      ffmpeg_->avcodec_send_packet(codec_, nullptr);
       draining_ = true;
       continue;
     }
     if (packet_->stream_index != stream_) {
-      av_packet_unref(packet_);
+      ffmpeg_->av_packet_unref(packet_);
       continue;
     }
-    const int sent = avcodec_send_packet(codec_, packet_);
-    av_packet_unref(packet_);
+    const int sent = ffmpeg_->avcodec_send_packet(codec_, packet_);
+    ffmpeg_->av_packet_unref(packet_);
     if (sent < 0 && ++badPacketsInARow_ > kMaxBadPacketsInARow) return Next::kBroken;
     if (sent >= 0) badPacketsInARow_ = 0;
   }
@@ -398,8 +389,9 @@ void FfmpegSource::acceptFrame() {
     } else if (frame_->pts == AV_NOPTS_VALUE && preRoll_ && dropUntil_ > 0) {
       return;
     } else if (frame_->pts != AV_NOPTS_VALUE) {
-      nextSample_ = withinReach(av_rescale_q(frame_->pts, format_->streams[stream_]->time_base,
-                                             AVRational{1, rate_})) - origin_;
+      nextSample_ = withinReach(ffmpeg_->av_rescale_q(
+                        frame_->pts, format_->streams[stream_]->time_base, AVRational{1, rate_})) -
+                    origin_;
     }
     anchored_ = true;
   }
@@ -411,11 +403,11 @@ void FfmpegSource::acceptFrame() {
 
 float FfmpegSource::sampleAt(int channel, size_t index) const {
   const auto format = static_cast<AVSampleFormat>(frame_->format);
-  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  const bool planar = ffmpeg_->av_sample_fmt_is_planar(format) != 0;
   const uint8_t* plane = planar ? frame_->extended_data[channel] : frame_->extended_data[0];
   const size_t at = planar ? index : index * static_cast<size_t>(inputChannels_) +
                                          static_cast<size_t>(channel);
-  switch (av_get_packed_sample_fmt(format)) {
+  switch (ffmpeg_->av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
       return (static_cast<float>(plane[at]) - 128.0f) * 256.0f;
     case AV_SAMPLE_FMT_S16:
@@ -478,18 +470,18 @@ PcmRead FfmpegSource::read(float* destination, size_t maxFrames) {
 }
 
 bool FfmpegSource::seekDemuxer(int64_t stamp) {
-  return av_seek_frame(format_, stream_, stamp, AVSEEK_FLAG_BACKWARD) >= 0 ||
-         avformat_seek_file(format_, stream_, INT64_MIN, stamp, stamp, 0) >= 0;
+  return ffmpeg_->av_seek_frame(format_, stream_, stamp, AVSEEK_FLAG_BACKWARD) >= 0 ||
+         ffmpeg_->avformat_seek_file(format_, stream_, INT64_MIN, stamp, stamp, 0) >= 0;
 }
 
 // Reads the first packet of our stream after a seek into packet_, for nextFrame
 // to decode first. False when there is none.
 bool FfmpegSource::readFirstPacket() {
-  av_packet_unref(packet_);
+  ffmpeg_->av_packet_unref(packet_);
   packetPending_ = false;
   firstSampleStated_ = -1;
   for (int packet = 0; packet < kPacketsPerRead; ++packet) {
-    if (av_read_frame(format_, packet_) < 0) return false;
+    if (ffmpeg_->av_read_frame(format_, packet_) < 0) return false;
     if (packet_->stream_index == stream_) {
       packetPending_ = true;
       if (flacBlockSize_ > 0) {
@@ -498,7 +490,7 @@ bool FfmpegSource::readFirstPacket() {
       }
       return true;
     }
-    av_packet_unref(packet_);
+    ffmpeg_->av_packet_unref(packet_);
   }
   return false;
 }
@@ -510,7 +502,7 @@ bool FfmpegSource::seek(uint64_t frame) {
   // Lossy streams start with priming that the first audible frames overlap with:
   // near the start the pre-roll reaches back into it (time stamps below 0).
   const int64_t from = target - preRoll + origin_;
-  const int64_t stamp = av_rescale_q(from, AVRational{1, rate_}, stream->time_base);
+  const int64_t stamp = ffmpeg_->av_rescale_q(from, AVRational{1, rate_}, stream->time_base);
   bool landed = seekDemuxer(stamp) && readFirstPacket();
   int64_t guess = from - origin_;
   if (!landed) {
@@ -522,8 +514,8 @@ bool FfmpegSource::seek(uint64_t frame) {
     guess = 0;
   }
   if (!landed) return false;
-  avcodec_flush_buffers(codec_);
-  av_frame_unref(frame_);
+  ffmpeg_->avcodec_flush_buffers(codec_);
+  ffmpeg_->av_frame_unref(frame_);
   draining_ = false;
   badPacketsInARow_ = 0;
   frameOffset_ = frameSamples_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Every format but MP3, decoded with FFmpeg (libavformat and libavcodec): FLAC,
+// Every format but MP3, decoded with FFmpeg (libavformat and libavcodec, loaded
+// on the first open: ffmpeg_library.h; without them every open is refused): FLAC,
 // Ogg Vorbis, Opus and FLAC, WAV/RF64/Wave64 and AIFF/AIFF-C PCM, and MP4/M4A with
 // AAC or ALAC (raw ADTS AAC too).
 //
@@ -47,6 +48,8 @@ struct AVPacket;
 
 namespace mixotron::platform {
 
+struct FfmpegLibrary;
+
 class FfmpegSource final : public PcmSource {
  public:
   static constexpr double kLossyPreRollSeconds = 0.1;
@@ -85,6 +88,8 @@ class FfmpegSource final : public PcmSource {
   void convert(size_t offset, size_t count, float* destination) const;
   float sampleAt(int channel, size_t index) const;
 
+  // FFmpeg's functions (ffmpeg_library.h), set by the first open.
+  const FfmpegLibrary* ffmpeg_ = nullptr;
   int fd_ = -1;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;

@@ -23,8 +23,20 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so shlibdeps cannot see them: Qt's platform plugins (the X11
-# and Wayland windows), and a font for the texts the programs draw.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-freefont-ttf")
+# and Wayland windows), a font for the texts the programs draw, and FFmpeg, which
+# the decoder opens with dlopen by the sonames of the headers it was built with
+# (platform/ffmpeg_library.h); Debian names each library's package after its
+# soname's major version (libavformat59 for libavformat.so.59).
+set(mixotron_ffmpeg_packages "")
+foreach(library libavutil libavcodec libavformat)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${library}_VERSION}")
+  if(NOT major)
+    message(FATAL_ERROR "No version of ${library} from pkg-config (platform/CMakeLists.txt)")
+  endif()
+  string(APPEND mixotron_ffmpeg_packages ", ${library}${major}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, fonts-dejavu-core | fonts-freefont-ttf${mixotron_ffmpeg_packages}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

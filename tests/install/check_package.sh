@@ -26,10 +26,15 @@ deb=$work/mixotron_${version}_$(dpkg --print-architecture).deb
 [ "$(dpkg-deb -f "$deb" Section)" = sound ] || fail "package section"
 
 # shlibdeps found every library the programs link; the platform plugins, which Qt
-# loads at run time, are named by hand.
+# loads at run time, and FFmpeg, which the decoder loads with dlopen (packages
+# named after the sonames' major versions), are named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
+ffmpeg=()
+for library in libavutil libavcodec libavformat; do
+  ffmpeg+=("$library$(pkg-config --modversion "$library" | cut -d. -f1)")
+done
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 \
-               libasound2 libmpg123-0 qt6-qpa-plugins; do
+               libasound2 libmpg123-0 qt6-qpa-plugins "${ffmpeg[@]}"; do
   [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
     fail "Depends lacks $library: $depends"
 done
@@ -63,6 +68,14 @@ dpkg-deb -x "$deb" "$work/root"
 for program in mixotron mixotron-setup cratefiler; do
   if readelf -S "$work/root/usr/bin/$program" | grep -q '\.debug_'; then
     fail "$program is not stripped"
+  fi
+done
+
+# FFmpeg is loaded only when a file needs it: linking it would make every start
+# load its hundred-odd libraries.
+for program in mixotron mixotron-setup cratefiler; do
+  if readelf -d "$work/root/usr/bin/$program" | grep -q 'NEEDED.*libav'; then
+    fail "$program links FFmpeg"
   fi
 done
 
