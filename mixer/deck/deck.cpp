@@ -1,5 +1,6 @@
 #include "mixer/deck/deck.h"
 
+#include "mixer/deck/analysed_tempo.h"
 #include "mixer/deck/track_info_cache.h"
 #include "platform/decoder_handle.h"
 
@@ -55,6 +56,7 @@ Deck::Deck(std::unique_ptr<SoundOutput> output, int deckIndex, DeckHost& host,
       output_(std::move(output)),
       decoders_{std::make_unique<DecoderSlot>(), std::make_unique<DecoderSlot>()},
       analyzer_(std::make_unique<BeatAnalyzer>(*this)),
+      attacks_(std::make_unique<AttackEnvelope>()),
       ring_(static_cast<size_t>(kRingFrames) * 2, 0),
       keyLockFeed_(makeTimeStretcher(), ring_.data(), kRingFrames) {
   for (auto& blockPosition : blockPositions_) blockPosition.store(-1.0f, kRelaxed);
@@ -204,6 +206,50 @@ int Deck::nearestBeat(int offset) const {
                                 unfilled.load(kRelaxed), offset);
 }
 
+double Deck::heardFrame() const {
+  const double heard = playPos.load(kRelaxed) - outputLag.load(kRelaxed);
+  return heard < 0 ? heard + kRingFrames : heard;
+}
+
+double Deck::beatStartNear(double around, int before, int after) const {
+  // The decoded audio: the history behind the play position and what is queued.
+  const int ahead = queued.load(kRelaxed);
+  const int behind = std::max(0, kRingFrames - unfilled.load(kRelaxed) - ahead);
+  return attacks_->attackNear(around, before, after, wrapRing(playPos.load(kRelaxed) - behind),
+                              std::min(kRingFrames, behind + std::max(0, ahead)));
+}
+
+double Deck::heardBeatStartNear(double around, int before, int after) const {
+  if (!keyLock.load(kRelaxed)) return beatStartNear(around, before, after);
+  const int frames = shiftedFrames.load(std::memory_order_acquire);
+  if (frames <= 0) return std::numeric_limits<double>::quiet_NaN();
+  return keyLockFeed_.attacks().attackNear(around, before, after,
+                                           wrapRing(shiftedEnd.load(kRelaxed) - frames), frames,
+                                           true);
+}
+
+double Deck::gridBeatNear(double around) const {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  const SharedTrackInfo& info = analyzer_->trackInfo();
+  const float bpm = info.bpm.load(kRelaxed);
+  const float firstBeat = info.startPoint.load(kRelaxed);
+  const double length = trackFrames.load(kRelaxed);
+  if (!isAnalysedConfidence(info.bpmConfidence.load(kRelaxed)) || !(bpm >= 1.0f && bpm <= 999.0f) ||
+      !(firstBeat >= 0.0f) || length <= 0 || !std::isfinite(around)) {
+    return kNone;
+  }
+  double ringFrame = std::fmod(around, static_cast<double>(kRingFrames));
+  if (ringFrame < 0) ringFrame += kRingFrames;
+  const int block = std::min(static_cast<int>(ringFrame) / kBlockFrames, kRingBlocks - 1);
+  const float blockStart = blockPosition(block);
+  if (!(blockStart >= 0.0f)) return kNone;  // unknown, or the silence after the end
+  const double trackFrame = blockStart * length + (ringFrame - block * kBlockFrames);
+  const double beat = kFramesPerSecond * 60.0 / bpm;
+  const double first = firstBeat * length;
+  const double nearest = first + std::round((trackFrame - first) / beat) * beat;
+  return around + (nearest - trackFrame);
+}
+
 // ---- Engine thread ----
 
 void Deck::engineStep() {
@@ -238,10 +284,21 @@ void Deck::engineStep() {
     decodeOneBlock();
   }
   if (keyLocked_ && playing.load(kRelaxed)) topUpKeyLocked();
+  publishShiftedAudio();
+}
+
+void Deck::publishShiftedAudio() {
+  // Only beside the ring's audio of this lap: further back than the oldest frame
+  // the ring still holds, the shifted frames are those of the lap before.
+  const int ringAudio = kRingFrames - unfilled.load(kRelaxed) - notSent();
+  const int frames = keyLocked_ ? std::max(0, std::min(keyLockFeed_.keptFrames(), ringAudio)) : 0;
+  if (frames > 0) shiftedEnd.store(keyLockFeed_.shiftedEnd(), kRelaxed);
+  shiftedFrames.store(frames, std::memory_order_release);
 }
 
 void Deck::publishHeardPosition() {
   const int notHeard = output_->pending() + notSent();
+  outputLag.store(output_->lagFrames(), kRelaxed);
   const int heard = wrapRing(writePos_ - notHeard);
   playPos.store(heard, kRelaxed);
   queued.store(notHeard, kRelaxed);
@@ -294,6 +351,7 @@ void Deck::decodeOneBlock() {
   }
   if (playing.load(kRelaxed) && !keyLocked_) output_->write(block, kBlockFrames);
   analyzer_->feed(block);
+  attacks_->feed(block, writePos_);
   writePos_ += kBlockFrames;
   if (writePos_ == kRingFrames) writePos_ = 0;
   queued.fetch_add(kBlockFrames, kRelaxed);
@@ -311,6 +369,7 @@ void Deck::restartDecoding() {
   queued.store(0, kRelaxed);
   unfilled.store(kRingFrames, kRelaxed);
   analyzer_->clearHistory();
+  attacks_->restart();
   decoding.store(1, kRelaxed);
   const int request = transportRequest.load(kRelaxed);
   if (request > 0) {

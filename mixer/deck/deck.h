@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mixer/deck/attack_envelope.h"
 #include "mixer/deck/beat_analyzer.h"
 #include "mixer/deck/deck_host.h"
 #include "mixer/deck/time_stretch_feed.h"
@@ -95,6 +96,24 @@ class Deck : public BeatAnalyzerOwner {
   void waveSummary(int out[BeatAnalyzer::kSummaryLength]) const;
   int beatPhase() const;
   int nearestBeat(int offset) const;
+  // Beat positions to the frame, for aligning two decks' beats. Ring frames,
+  // fractional, read on the user-interface thread.
+  //
+  // The ring frame the listener hears now: playPos less the output's lag.
+  double heardFrame() const;
+  // Where the beat nearest ring frame `around` starts (looked for from `before`
+  // frames before it to `after` frames after it, in the decoded audio); NaN when
+  // no beat rises there.
+  double beatStartNear(double around, int before, int after) const;
+  // The same on the audio the listener hears: on a key-locked deck the shifted
+  // audio, whose beats the stretcher reshapes and moves by up to a few
+  // milliseconds; NaN unless the shifted audio measured holds the whole window and
+  // the beat's rise. On a deck without key lock, beatStartNear.
+  double heardBeatStartNear(double around, int before, int after) const;
+  // The beat of the whole-track analysis's grid (its first beat and tempo)
+  // nearest ring frame `around`; NaN when the track has no analysed first beat or
+  // the ring frame's place in the track is not known.
+  double gridBeatNear(double around) const;
 
   // A block of 1152 mono samples becomes 1152 frames in place: frame i gets
   // sample i on both channels.
@@ -139,6 +158,14 @@ class Deck : public BeatAnalyzerOwner {
   std::atomic<int> queued{0};    // decoded frames from playPos to writePos not yet heard
   std::atomic<int> unfilled{kRingFrames};  // ring frames without audio since the last restart
   std::atomic<int> keyLock{0};   // 1 while key lock is on (set when the engine serves it)
+  // Deck frames the output's pitch filter holds back beyond what pending() counts
+  // (SoundOutput::lagFrames), as of the last heard position published.
+  std::atomic<int> outputLag{0};
+  // With key lock on: the ring frames whose shifted audio is kept and measured,
+  // `shiftedFrames` of them up to ring frame `shiftedEnd`; 0 frames without key
+  // lock. Published after every engine step; the frame count last, with release.
+  std::atomic<int> shiftedEnd{0};
+  std::atomic<int> shiftedFrames{0};
 
   // Requests, written by the user-interface thread and taken by the engine.
   std::atomic<int> pendingPitch{0};       // 0 = none
@@ -193,6 +220,7 @@ class Deck : public BeatAnalyzerOwner {
   void primeOutputFromRing(int from);
   void writeRingFrames(int from, int end);
   void publishHeardPosition();
+  void publishShiftedAudio();
   void setPitchNow(int newPitch);
   int takeJump();
   void moveBy(int frames);
@@ -212,6 +240,8 @@ class Deck : public BeatAnalyzerOwner {
   std::array<std::unique_ptr<DecoderSlot>, 2> decoders_;
   int activeDecoder_ = 0;  // engine side; the loader reads it while it owns the spare
   std::unique_ptr<BeatAnalyzer> analyzer_;
+  // The low band's rise at every envelope step of the ring, for beats to the frame.
+  std::unique_ptr<AttackEnvelope> attacks_;
 
   std::vector<int16_t> ring_;  // kRingFrames stereo frames
   int writePos_ = 0;           // engine only; always a multiple of kBlockFrames

@@ -37,6 +37,7 @@ void TimeStretchFeed::setStep(int step) {
 
 void TimeStretchFeed::restart(int from, int history) {
   stretcher_->reset();
+  attacks_.restart();
   const int pad = stretcher_->startPad();
   history = std::clamp(history, 0, pad);
   // What the stretcher gives for the pad is its delay: only what follows is the
@@ -92,6 +93,7 @@ int TimeStretchFeed::keepOutput() {
     while (count > 0) {
       const int piece = std::min(count, ringFrames_ - shiftedEnd_);
       std::memcpy(shiftedAt(shiftedEnd_), from, static_cast<size_t>(piece) * 2 * sizeof(int16_t));
+      attacks_.feed(from, shiftedEnd_, piece);
       from += piece * 2;
       count -= piece;
       kept += piece;

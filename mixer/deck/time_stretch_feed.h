@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mixer/deck/attack_envelope.h"
 #include "mixer/deck/time_stretcher.h"
 
 #include <cstdint>
@@ -40,6 +41,13 @@ class TimeStretchFeed {
   void invalidate() { started_ = false; }
   // Shifted frames of ring frame `frame` on exist up to shiftedEnd.
   bool covers(int frame) const;
+  // The shifted frames kept since the last restart, ending at shiftedEnd; 0 when
+  // none are (never started, or invalidated).
+  int keptFrames() const { return started_ ? validFrames_ : 0; }
+  // The low band's rise in the shifted audio, to place beats on what is heard.
+  // It follows every shifted frame kept, beside its ring frame, and starts afresh
+  // with the stretcher.
+  const AttackEnvelope& attacks() const { return attacks_; }
 
   // Puts up to `limit` ring frames from the feed position (never past `end`)
   // through the stretcher, in pieces, and keeps what comes out. Says how many
@@ -69,6 +77,7 @@ class TimeStretchFeed {
   const int ringFrames_;
   std::vector<int16_t> shifted_;  // ringFrames_ stereo frames beside the ring
   std::vector<int16_t> scratch_;  // output of the stretcher still to be dropped or kept
+  AttackEnvelope attacks_;
   int step_ = 4096;
   int feedPos_ = 0;      // next ring frame to go into the stretcher
   int shiftedEnd_ = 0;   // one past the last shifted frame kept

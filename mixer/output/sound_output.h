@@ -21,11 +21,11 @@ namespace mixotron {
 // with no delay unless a primed run keeps the lag (below). At any other step the
 // interpolated frames lag the whole-frame ones by SincInterpolator::kDelayFrames
 // deck frames (15, about 0.34 ms): the filter needs that much audio after each
-// point. That lag is not counted in pending(); it is far below what a listener or
-// the beat display could tell. Because of it, a deck that resends its audio from
-// the frame pending() counts as heard gives the frames before that one first
-// (primeHistory): the listener is still hearing them, and the resent run takes up
-// from there rather than jumping the lag.
+// point. That lag is not counted in pending() (far below what the beat display
+// could tell); lagFrames() gives it to whoever places beats to the frame. Because
+// of it, a deck that resends its audio from the frame pending() counts as heard
+// gives the frames before that one first (primeHistory): the listener is still
+// hearing them, and the resent run takes up from there rather than jumping the lag.
 //
 // The operations keep this order in every kind: write, poll, pending, fillSilence,
 // setVolume, setCueVolume, start, reset. The engine thread calls write, poll,
@@ -74,6 +74,10 @@ class SoundOutput {
   // server or driver gone): nothing written is heard any more and the cursors
   // stand still. Engine thread, after a poll; never blocks.
   virtual bool deviceLost() const { return false; }
+  // Deck frames the pitch filter holds back beyond what pending() counts: the
+  // frame heard now is pending() + lagFrames() before the write index's deck
+  // frame. Engine thread.
+  int lagFrames() const { return filtering_ ? SincInterpolator::kDelayFrames : 0; }
 
   // Interpolated (true) or whole-frame (false) pitch; see the class comment. Set
   // before the engine thread starts, or on the engine thread; a run of audio

@@ -17,12 +17,21 @@ bool matchTempo(Deck& deck, const Deck& other);
 // The beat offset, in steps, by which `deck` must jump to fall on the other deck's
 // beat.
 int beatAlignmentSteps(const Deck& deck, const Deck& other);
+// The jump, in frames, that makes `deck`'s beats start with the other deck's, as
+// heard: each beat the analysis found is placed to the frame where the low band
+// rises (around the beat of the whole-track analysis's grid when the track has
+// one), and the output's lag is taken into account. Where a deck's beat does not
+// rise clearly, the analysis's steps as in beatAlignmentSteps.
+int beatAlignmentFrames(const Deck& deck, const Deck& other);
 // Jumps `deck` so that its beats fall on the other deck's.
 void alignBeats(Deck& deck, const Deck& other);
 // The same, but only a small correction: a larger offset is more likely a beat
-// the analysis placed wrong than a drift.
+// the analysis placed wrong than a drift; one below a fifth of a millisecond is
+// left alone.
 void fineAlignBeats(Deck& deck, const Deck& other);
 // Jumps one beat forward, landing on the other deck's beat.
 void jumpBeat(Deck& deck, const Deck& other);
+// Jumps one beat back, landing on the other deck's beat.
+void jumpBeatBack(Deck& deck, const Deck& other);
 
 }  // namespace mixotron

@@ -24,21 +24,6 @@ int stepsOf(float value) {
   return static_cast<int>(std::clamp(std::lround(value), -65536L, 65536L));
 }
 
-// One beat back, landing on the other deck's beat: the forward beat jump mirrored
-// (an unknown or absurd tempo counts as 120 BPM; steps of 36 frames).
-void jumpBeatBack(Deck& deck, const Deck& other) {
-  float bpm = deck.analyzer().trackInfo().bpm.load(kRelaxed);
-  if (!(bpm >= 1.0f && bpm <= 999.0f)) bpm = 120.0f;
-  const int beatSteps = static_cast<int>(73500.0f / bpm);
-  const int otherPitch = other.pitch.load(kRelaxed);
-  // The other deck's beat phase seen at this deck's speed.
-  const int phase = otherPitch == 0 ? 0
-                                    : static_cast<int>(static_cast<long long>(other.beatPhase()) *
-                                                       deck.pitch.load(kRelaxed) / otherPitch);
-  const int steps = deck.nearestBeat(phase - beatSteps);
-  deck.jump((steps - beatSteps) * kBeatStepFrames);
-}
-
 // The two decks play at one tempo: what a sync left, until a pitch or a track changes.
 bool temposAgree(const Deck& deck, const Deck* other) {
   if (!other) return false;
@@ -231,7 +216,7 @@ void MixerCommands::jumpBeat(int deck, bool forward) {
   if (forward) {
     mixotron::jumpBeat(*d, *other);
   } else {
-    jumpBeatBack(*d, *other);
+    mixotron::jumpBeatBack(*d, *other);
   }
 }
 

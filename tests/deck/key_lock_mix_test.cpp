@@ -30,6 +30,10 @@ struct PhaseCase {
   const char* label;
   float outgoingBpm;
   float incomingBpm;
+  // What the mix reaches: the stretcher reshapes each kick's rise, by a different
+  // amount from beat to beat, and no jump can make two such rises coincide.
+  double meanMs;
+  double maxMs;
 };
 void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.label; }
 
@@ -80,15 +84,19 @@ TEST_P(KeyLockedMixTest, IncomingBeatsFallOnTheOutgoingDecksBeats) {
               c.label, mix.error.meanMs, mix.error.maxMs, mix.error.pairs);
   EXPECT_NEAR(mix.incomingPitch, 4096.0f * c.outgoingBpm / c.incomingBpm, 8.0f);
   EXPECT_GE(mix.error.pairs, 20);
-  // The bounds of the mix without key lock.
-  EXPECT_LT(mix.error.maxMs, 20.0);
-  EXPECT_LT(mix.error.meanMs, 10.0);
+  // The beats are placed to the frame where they start in the shifted audio
+  // both decks play; what is left is the stretcher's own: it reshapes each kick's
+  // attack, by up to about 6 ms beside the plain audio (KeyLockTest measures it),
+  // so the later part of one stretched rise can lag another's.
+  EXPECT_LT(mix.error.maxMs, c.maxMs);
+  EXPECT_LT(mix.error.meanMs, c.meanMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tempos, KeyLockedMixTest,
-    ::testing::Values(PhaseCase{"beat_120bpm.mp3", "beat_126bpm.mp3", "126->120", 120.0f, 126.0f},
-                      PhaseCase{"beat_126bpm.mp3", "beat_120bpm.mp3", "120->126", 126.0f, 120.0f}),
+    ::testing::Values(
+        PhaseCase{"beat_120bpm.mp3", "beat_126bpm.mp3", "126->120", 120.0f, 126.0f, 1.0, 2.0},
+        PhaseCase{"beat_126bpm.mp3", "beat_120bpm.mp3", "120->126", 126.0f, 120.0f, 3.0, 10.0}),
     [](const ::testing::TestParamInfo<PhaseCase>& info) {
       std::string name = info.param.label;
       return name.replace(name.find("->"), 2, "_into_");

@@ -450,8 +450,9 @@ TEST_P(MixPhaseTest, IncomingBeatsFallOnTheOutgoingDecksBeats) {
   EXPECT_GE(unaligned.error.pairs, 20);
   // Without the alignments the decks stay about 200 ms apart: the measurement sees it.
   EXPECT_GT(unaligned.error.meanMs, 100.0);
-  EXPECT_LT(aligned.error.maxMs, 20.0);
-  EXPECT_LT(aligned.error.meanMs, 10.0);
+  // To the frame, the output's lag at the incoming deck's pitch included.
+  EXPECT_LT(aligned.error.maxMs, 1.5);
+  EXPECT_LT(aligned.error.meanMs, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,12 +3,16 @@
 #include "tests/deck/deck_rig.h"
 #include "tests/fixtures/fixture_path.h"
 #include "tests/support/isolated_test.h"
+#include "mixer/deck/analysed_tempo.h"
+#include "mixer/deck/track_info_cache.h"
+#include "platform/decoder_handle.h"
 #include "tests/surface/kick_onsets.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace mixotron {
@@ -72,15 +76,30 @@ TEST_F(BeatSyncTest, AlignBeatsBringsTheBeatsTogether) {
     const double expectedBefore = std::abs(nearestBeatDistance(offset)) / testing::kFramesPerMs;
     EXPECT_NEAR(before.meanMs, expectedBefore, 3.0);
 
-    // Deck 1 must move back by its lead, to the nearest beat of deck 0.
+    // Deck 1 must move back by its lead, to the nearest beat of deck 0: the
+    // analysis's steps get within a few of them, the jump to the frame.
     const int steps = beatAlignmentSteps(rig().deck(1), rig().deck(0));
     EXPECT_NEAR(steps * kBeatStepFrames, -nearestBeatDistance(offset), 3 * kBeatStepFrames);
     alignBeats(rig().deck(1), rig().deck(0));
-    EXPECT_EQ(rig().deck(1).pendingJump.load(), steps * kBeatStepFrames);
+    EXPECT_NEAR(rig().deck(1).pendingJump.load(), -nearestBeatDistance(offset), 8);
     rig().run(10);
     const testing::PhaseError after = playAndMeasure(2000);
     EXPECT_GE(after.pairs, 3);
-    EXPECT_LT(after.maxMs, 5.0);
+    EXPECT_LT(after.maxMs, 0.2);
+  }
+}
+
+// Two decks a fraction of a millisecond apart: a fine alignment leaves them be;
+// from a few tenths on it corrects them to the frame.
+TEST_F(BeatSyncTest, FineAlignmentLeavesOffsetsNoOneHears) {
+  for (int offsetFrames : {3, -6, 30}) {
+    SCOPED_TRACE(::testing::Message() << "deck 1 ahead by " << offsetFrames << " frames");
+    freshRig();
+    ASSERT_NO_FATAL_FAILURE(playBothWithOffset(offsetFrames));
+    const bool corrects = std::abs(offsetFrames) > 10;
+    EXPECT_NEAR(beatAlignmentFrames(rig().deck(1), rig().deck(0)), -offsetFrames, 3);
+    fineAlignBeats(rig().deck(1), rig().deck(0));
+    EXPECT_EQ(rig().deck(1).pendingJump.load() != 0, corrects);
   }
 }
 
@@ -91,30 +110,42 @@ TEST_F(BeatSyncTest, FineAlignmentCorrectsOnlySmallOffsets) {
     freshRig();
     const int offset = offsetMs * 441 / 10;
     ASSERT_NO_FATAL_FAILURE(playBothWithOffset(offset));
-    const int steps = beatAlignmentSteps(rig().deck(1), rig().deck(0));
     const bool corrects = offsetMs < 125;
-    EXPECT_EQ(std::abs(steps) < kFineAlignLimit, corrects) << steps << " steps";
     fineAlignBeats(rig().deck(1), rig().deck(0));
-    EXPECT_EQ(rig().deck(1).pendingJump.load(), corrects ? steps * kBeatStepFrames : 0);
+    EXPECT_NEAR(rig().deck(1).pendingJump.load(), corrects ? -offset : 0, 8);
     rig().run(10);
     const testing::PhaseError after = playAndMeasure(1500);
-    EXPECT_NEAR(after.meanMs, corrects ? 0.0 : offsetMs, 3.0);
+    EXPECT_NEAR(after.meanMs, corrects ? 0.0 : offsetMs, corrects ? 0.2 : 3.0);
   }
 }
 
-TEST_F(BeatSyncTest, JumpBeatJumpsOneBeatOntoTheOtherDecksBeat) {
-  for (int offsetMs : {0, 40, -60}) {
-    SCOPED_TRACE(::testing::Message() << "deck 1 ahead by " << offsetMs << " ms");
+TEST_F(BeatSyncTest, BeatJumpsGoOneBeatEitherWayOntoTheOtherDecksBeat) {
+  struct Case {
+    int offsetMs;
+    int beats;  // +1 forward, -1 back
+  };
+  for (const Case c : {Case{0, 1}, Case{40, 1}, Case{-60, 1}, Case{0, -1}, Case{40, -1},
+                       Case{-60, -1}}) {
+    SCOPED_TRACE(::testing::Message() << "deck 1 ahead by " << c.offsetMs << " ms, "
+                                      << c.beats << " beat");
     freshRig();
-    const int offset = offsetMs * 441 / 10;
+    const int offset = c.offsetMs * 441 / 10;
     ASSERT_NO_FATAL_FAILURE(playBothWithOffset(offset));
-    jumpBeat(rig().deck(1), rig().deck(0));
-    // One beat (612 steps at 120 BPM, 22032 frames) plus the correction of the offset.
-    EXPECT_NEAR(rig().deck(1).pendingJump.load(), kBeatFrames - offset, 3 * kBeatStepFrames);
+    if (c.beats > 0) {
+      jumpBeat(rig().deck(1), rig().deck(0));
+    } else {
+      jumpBeatBack(rig().deck(1), rig().deck(0));
+    }
+    // One beat plus the correction of the offset, to the frame either way.
+    EXPECT_NEAR(rig().deck(1).pendingJump.load(), c.beats * kBeatFrames - offset, 8);
+    // A playing deck keeps less than a beat of 120 BPM behind it (16 blocks at
+    // least, 0.42 s), so a jump back is cut short there: only the forward jump is
+    // heard landing on the beat.
+    if (c.beats < 0) continue;
     rig().run(10);
     const testing::PhaseError after = playAndMeasure(1500);
     EXPECT_GE(after.pairs, 2);
-    EXPECT_LT(after.maxMs, 5.0);
+    EXPECT_LT(after.maxMs, 0.2);
   }
 }
 
@@ -128,6 +159,54 @@ TEST_F(BeatSyncTest, JumpBeatWithoutATempoJumpsAsIfAt120Bpm) {
   jumpBeat(rig().deck(1), rig().deck(0));
   // No onset to land on: exactly 73500 / 120 steps, truncated.
   EXPECT_EQ(rig().deck(1).pendingJump.load(), 612 * kBeatStepFrames);
+}
+
+// The grid of the whole-track analysis (its first beat and tempo) placed in the
+// deck's ring: with the first beat on the fixture's first kick, every grid beat
+// is where a kick starts; with it half a beat later, half a beat from one; a
+// record without an analysed tempo has no grid.
+TEST_F(BeatSyncTest, TheAnalysedGridLiesWhereTheTracksBeatsAre) {
+  const std::filesystem::path path = fixturePath("beat_120bpm.mp3");
+  const uint32_t frames = testing::trackFrames(path);
+  struct Case {
+    int firstBeatFrame;
+    int32_t confidence;
+    bool grid;
+    double fromKick;  // frames from the grid beat to the nearest kick's start
+  };
+  const Case cases[] = {{0, kAnalysedConfidence + 900, true, 0.0},
+                        {kBeatFrames / 2, kAnalysedConfidence + 900, true, kBeatFrames / 2.0},
+                        {0, 5000, false, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "first beat " << c.firstBeatFrame << ", confidence "
+                                      << c.confidence);
+    TrackInfoCache cache(true);
+    platform::DecoderHandle handle;
+    platform::decoder_input_new(handle.get(), path.c_str(), -1);
+    platform::decoder_input_open(handle.get());
+    TrackInfo info = cache.lookup(path.string(), platform::decoder_input_info(handle.get()).size);
+    info.bpm = 120.0f;
+    info.bpmConfidence = c.confidence;
+    info.startPoint = static_cast<float>(c.firstBeatFrame) / static_cast<float>(frames);
+    cache.store(info);
+    rig_ = std::make_unique<DeckRig>(&cache);
+    rig().load(0, path);
+    rig().deck(0).play();
+    rig().run(2300);  // into the fifth beat, on the sinc filter's lag-free path
+    Deck& deck = rig().deck(0);
+    const double heard = deck.heardFrame();
+    const double grid = deck.gridBeatNear(heard + 3000);
+    const double kick = deck.beatStartNear(grid - c.fromKick, 900, 900);
+    rig_.reset();  // the decks store their records into the cache as they go
+    ASSERT_EQ(!std::isnan(grid), c.grid);
+    if (!c.grid) continue;
+    // A grid beat is one of the track's: the nearest to a frame lies within half a beat.
+    EXPECT_LE(std::abs(grid - (heard + 3000)), kBeatFrames / 2.0 + 1.0);
+    ASSERT_FALSE(std::isnan(kick));
+    // The kick fades in over 2 ms: its rise is traced back to within 5 ms of its
+    // first frame; a ring frame placed in the wrong block would be 26 ms off.
+    EXPECT_NEAR(kick + c.fromKick, grid + 100.0, 120.0);
+  }
 }
 
 TEST_F(BeatSyncTest, MatchTempoUsesTheOtherDecksPlayingTempo) {
