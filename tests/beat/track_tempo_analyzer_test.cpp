@@ -14,7 +14,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kBlockFrames = 1152;
 
-enum class Hit { kick, snare, hat, chord };
+enum class Hit { kick, snare, hat, chord, bass };
 
 struct Note {
   double seconds;
@@ -23,14 +23,18 @@ struct Note {
 
 // A small drum machine: stereo 16-bit audio of `seconds` with each note mixed in.
 // A kick is a falling 90-to-45 Hz sweep, a snare a burst of noise over a 200 Hz
-// tone, a hat a short burst of high noise, a chord three piano-like partials.
+// tone, a hat a short burst of high noise, a chord three piano-like partials, a
+// bass a loud 55 Hz synth note with its octave.
 class Drums {
  public:
   explicit Drums(double seconds) : audio_(static_cast<size_t>(seconds * kRate), 0.0) {}
 
   void add(const Note& note) {
     const size_t start = static_cast<size_t>(note.seconds * kRate);
-    const double length = note.hit == Hit::hat ? 0.03 : note.hit == Hit::chord ? 0.4 : 0.15;
+    const double length = note.hit == Hit::hat     ? 0.03
+                          : note.hit == Hit::chord ? 0.4
+                          : note.hit == Hit::bass  ? 0.2
+                                                   : 0.15;
     for (size_t i = 0; i < static_cast<size_t>(length * kRate); ++i) {
       if (start + i >= audio_.size()) break;
       const double t = static_cast<double>(i) / kRate;
@@ -67,6 +71,9 @@ class Drums {
         return 0.12 * std::exp(-t / 0.2) *
                (std::sin(kTwoPi * 262.0 * t) + std::sin(kTwoPi * 330.0 * t) +
                 std::sin(kTwoPi * 392.0 * t));
+      case Hit::bass:
+        return 0.5 * std::min(1.0, t / 0.002) * std::exp(-t / 0.15) *
+               (std::sin(kTwoPi * 55.0 * t) + 0.4 * std::sin(kTwoPi * 110.0 * t));
     }
     return 0.0;
   }
@@ -145,6 +152,24 @@ TEST(TrackTempoAnalyzerTest, FindsTheTempoOfRhythmsOfManyKinds) {
     EXPECT_NEAR(result.bpm, rhythm.bpm, 0.05);
     EXPECT_GT(result.confidence, 0.5);
     EXPECT_NEAR(result.seconds, 30.0, 0.03);
+  }
+}
+
+// House and trance: a kick on every beat, a loud bass note and a hat on every
+// off-beat. Kick and bass alike fill the eighths of the low bands, so the
+// onsets repeat at three half-beats about as well as at two; the beat is where
+// the kick is, not two thirds or a third of the tempo.
+TEST(TrackTempoAnalyzerTest, OffBeatBassLeavesTheBeatOnTheKick) {
+  for (const double bpm : {126.5, 181.25}) {
+    SCOPED_TRACE(bpm);
+    const Rhythm offBeat = {"off-beat bass",
+                            bpm,
+                            {{0, Hit::kick}, {0.5, Hit::bass}, {0.5, Hit::hat},
+                             {1, Hit::kick}, {1.5, Hit::bass}, {1.5, Hit::hat}},
+                            2};
+    const auto result = analyse(sharedAnalyzer(), play(offBeat, 30.0));
+    EXPECT_NEAR(result.bpm, bpm, 0.05);
+    EXPECT_TRUE(result.found);
   }
 }
 

@@ -42,20 +42,11 @@ namespace mixotron {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::hexValue;
 using testing::pumpUntil;
 using testing::ScriptedDialogs;
 
 QRect toQRect(const PixelRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
-std::string hexValue(const ItemIdList& bytes) {
-  std::string text = "hex:";
-  char pair[4];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(pair, sizeof pair, "%s%02x", i ? "," : "", bytes[i]);
-    text += pair;
-  }
-  return text;
-}
 
 class BrowserPanelTest : public testing::IsolatedTest {
  protected:

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace mixotron::testing {
 
@@ -32,6 +35,18 @@ inline void writeMixerSettings(const std::filesystem::path& configDir, const std
   std::filesystem::create_directories(folder);
   std::ofstream out(folder / "Mixotron.reg", std::ios::trunc);
   out << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Mixotron]\n" << values;
+}
+
+// A binary settings value in the file's own form ("hex:0a,1b,..."), as the
+// "Initial folder" item-ID list is stored.
+inline std::string hexValue(const std::vector<uint8_t>& bytes) {
+  std::string text = "hex:";
+  char pair[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(pair, sizeof pair, "%s%02x", i ? "," : "", bytes[i]);
+    text += pair;
+  }
+  return text;
 }
 
 inline constexpr const char* kInvalidHardwareSettings = "\"Use mix table\"=dword:00000001\n";

@@ -28,16 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = BackgroundTempoAnalysis::Outcome;
-
-std::string hexValue(const ItemIdList& bytes) {
-  std::string text = "hex:";
-  char pair[4];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(pair, sizeof pair, "%s%02x", i ? "," : "", bytes[i]);
-    text += pair;
-  }
-  return text;
-}
+using testing::hexValue;
 
 class BrowserTempoAnalysisTest : public testing::IsolatedTest {
  protected:
