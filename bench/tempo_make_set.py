@@ -127,6 +127,36 @@ def four_on_floor(p, bars, techno):
                 p.note(b, 1, n, 60, 7.5)
 
 
+def offbeat_bass(p, bars):
+    """House / trance with the bass on every off-beat: a kick on each beat, a loud
+    bass note (and usually a hat) halfway between. Each track varies the bass
+    line, the hats and the claps."""
+    p.program(0, p.rng.choice([38, 39, 87]))  # synth basses, a bass-and-lead
+    p.program(1, 81)
+    lines = [[0, 0, 0, 0], [0, 12, 0, 12], [0, 0, 7, 0], [0, 12, 7, 10]]
+    line = p.rng.choice(lines)
+    hats = p.rng.choice(["closed", "open", "none"])
+    claps = p.rng.random() < 0.6
+    sixteenths = p.rng.random() < 0.4
+    for bar in range(bars):
+        b = bar * 4
+        root = bass_root(bar, 33)
+        for q in range(4):
+            p.drum(b + q, KICK, 118)
+            p.note(b + q + 0.5, 0, root + line[q], 112, 0.35)
+            if hats != "none":
+                p.drum(b + q + 0.5, OPEN_HAT if hats == "open" else HAT, 85)
+            if sixteenths:
+                p.drum(b + q + 0.25, HAT, 45)
+                p.drum(b + q + 0.75, HAT, 50)
+        if claps:
+            p.drum(b + 1, CLAP, 95)
+            p.drum(b + 3, CLAP, 95)
+        if bar % 4 == 0:
+            for n in chord_at(bar, 60):
+                p.note(b, 1, n, 50, 15.5)
+
+
 def breakbeat(p, bars, dnb):
     p.program(0, 38)
     p.program(1, 5)
@@ -385,6 +415,8 @@ STYLES = [
     ("ballad", (60, 80), 4, lambda p, n: ballad(p, n, p.rng.random() < 0.7), 6),
     ("funk", (92, 115), 4, funk, 4),
     ("bossa", (120, 145), 4, bossa, 3),
+    # Tempos given one by one: across 110-150 BPM, and one each side of it.
+    ("offbeat", [112, 118, 124, 130, 138, 146, 90, 174], 4, offbeat_bass, 8),
 ]
 
 
@@ -394,9 +426,13 @@ def run(command):
 
 def make_track(folder, name, style, span, beats_per_bar, build, index, count):
     rng = random.Random(f"{name}")
-    low, high = span
-    # Tempos spread over the style's range, each moved a little at random.
-    bpm = low + (high - low) * (index + rng.uniform(0.1, 0.9)) / count
+    if isinstance(span, list):
+        # Tempos listed: each moved by up to a beat per minute at random.
+        bpm = span[index] + rng.uniform(-1.0, 1.0)
+    else:
+        low, high = span
+        # Tempos spread over the style's range, each moved a little at random.
+        bpm = low + (high - low) * (index + rng.uniform(0.1, 0.9)) / count
     bpm = round(bpm, 1)
     beats = int(math.ceil((SECONDS + 4) * bpm * 1.05 / 60.0 / beats_per_bar)) * beats_per_bar
     piece = Piece(rng)

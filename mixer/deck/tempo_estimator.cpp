@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace mixotron {
 
@@ -28,6 +29,10 @@ constexpr double kPriorOctaves = 1.4;
 // period away reaches this share of the one two periods away, and this at least.
 constexpr double kFilledShare = 0.7;
 constexpr double kFilledLeast = 0.25;
+// Tempos whose onsets repeat within this share of the best (prior included) are
+// a near tie the onsets alone cannot settle: a bass note on every off-beat makes
+// three half-beats repeat about as well as two.
+constexpr double kNearTie = 0.85;
 // How strictly the beat tracker holds to the period (onsets in units of their
 // spread, against the squared log ratio of a gap to the period).
 constexpr double kTightness = 100.0;
@@ -47,6 +52,11 @@ constexpr double kRelatedShare = 0.04;
 constexpr double kSurePeriodicity = 0.25;
 constexpr double kSureMargin = 0.5;
 constexpr double kSureCoverage = 0.5;
+// Three halves and two thirds of the tempo are on its grid, but the onsets of
+// a kick under an off-beat bass repeat at them about as well: only the low bands
+// tell them apart. The tempo is sure of them when its kick and bass repeat at
+// least a tenth more strongly than at either (prior included).
+constexpr double kSurePulseLead = 0.1;
 // Fewer frames than this (about 4 s) are too few to measure a tempo in.
 constexpr int kMinFrames = 600;
 // Below this mean absolute level the track is silence.
@@ -114,7 +124,8 @@ TempoEstimator::Estimate TempoEstimator::estimate(const OnsetBands& onsets) {
   // Each measure is 1 when it says nothing against the tempo; their product is
   // the confidence, so one measure in doubt is enough to lower it.
   result.periodicity = std::clamp(combSalience(period) / kSurePeriodicity, 0.0, 1.0);
-  result.margin = std::clamp(rivalMargin(period) / kSureMargin, 0.0, 1.0);
+  result.margin = std::min(std::clamp(rivalMargin(period) / kSureMargin, 0.0, 1.0),
+                           std::clamp(pulseLead(period) / kSurePulseLead, 0.0, 1.0));
   result.steadiness = std::clamp(1.0 - fit.jitter / kUnsteadyJitter, 0.0, 1.0);
   result.coverage = std::clamp(fit.coverage / kSureCoverage, 0.0, 1.0);
   result.confidence =
@@ -163,7 +174,14 @@ void TempoEstimator::correlate(const std::vector<float>& signal, std::vector<flo
   for (int i = 0; i < frames; ++i) mean += signal[i];
   mean /= frames;
   float* centred = scratch_.data();
-  for (int i = 0; i < frames; ++i) centred[i] = static_cast<float>(signal[i] - mean);
+  // An onset's rise lands on one frame or the next depending on where it falls
+  // between them; spread over its neighbours (1/4, 1/2, 1/4), the correlation
+  // reads alike at every multiple of a period that is no whole number of frames.
+  for (int i = 0; i < frames; ++i) {
+    const double left = signal[std::max(0, i - 1)];
+    const double right = signal[std::min(frames - 1, i + 1)];
+    centred[i] = static_cast<float>(0.25 * left + 0.5 * signal[i] + 0.25 * right - mean);
+  }
   for (int lag = 0; lag <= lags; ++lag) {
     float sum = 0.0f;
     const int count = frames - lag;
@@ -177,12 +195,16 @@ void TempoEstimator::correlate(const std::vector<float>& signal, std::vector<flo
 }
 
 double TempoEstimator::combSalience(double period) const {
+  return comb(onsetCorrelation_, period);
+}
+
+double TempoEstimator::comb(const std::vector<float>& correlation, double period) const {
   // Only the lags correlated for this track: those beyond hold an earlier one's.
   const int lags = lags_;
   double sum = 0.0;
   int count = 0;
   for (int k = 1; k <= 4 && k * period < lags; ++k) {
-    sum += at(onsetCorrelation_, k * period, lags + 1);
+    sum += at(correlation, k * period, lags + 1);
     ++count;
   }
   return count > 0 ? sum / count : 0.0;
@@ -200,7 +222,19 @@ double TempoEstimator::chooseLattice() const {
       bestPeriod = period;
     }
   }
-  return best > 0.0 ? bestPeriod : 0.0;
+  if (!(best > 0.0)) return 0.0;
+  return countInTwos(bestPeriod, best);
+}
+
+// A lattice of three steps that two of its steps nearly tie with (`best` the
+// best score) is a steady pulse that groups in twos as well as in threes. Dance
+// and most popular music count it in twos; threes (a waltz, a shuffle) lead
+// clearly where they are.
+double TempoEstimator::countInTwos(double lattice, double best) const {
+  const double twoSteps = 2.0 * lattice / 3.0;
+  if (twoSteps < periodOfBpm(kMaxBpm)) return lattice;
+  const auto [twos, period] = bestNear(onsetCorrelation_, twoSteps);
+  return twos >= kNearTie * best ? period : lattice;
 }
 
 // Whether the kick and snare bands strike at every period: their correlation one
@@ -429,13 +463,19 @@ double TempoEstimator::findFirstBeat(double period, int frames) const {
   int start = 0;
   while (start < frames && onset_[start] < 2.0 * mean) ++start;
   if (start >= frames) return 0.0;
-  // The phase that puts the most onset strength on the next sixteen beats.
+  // The phase that puts the most strength of the kick and snare bands on the
+  // next sixteen beats: the beats are where those strike. Hi-hats, often loudest
+  // on the off-beats (an open hat over an off-beat bass note), would pull the
+  // phase there. All bands count when the low ones are silent.
+  double low = 0.0;
+  for (int i = 0; i < frames; ++i) low += pulse_[i];
+  const std::vector<float>& marks = low > 0.0 ? pulse_ : onset_;
   constexpr int kBeats = 16;
   double bestScore = -1.0;
   double bestPhase = 0.0;
   for (double phase = 0.0; phase < period; phase += 0.25) {
     double score = 0.0;
-    for (int k = 0; k < kBeats; ++k) score += at(onset_, start + phase + k * period, frames);
+    for (int k = 0; k < kBeats; ++k) score += at(marks, start + phase + k * period, frames);
     if (score > bestScore) {
       bestScore = score;
       bestPhase = phase;
@@ -458,6 +498,37 @@ int TempoEstimator::musicFrames(int frames) const {
   int last = frames - 1;
   while (last > first && onset_[last] < 2.0 * mean) --last;
   return std::max(1, last - first + 1);
+}
+
+// The best comb score (prior included) within half the related share of
+// `period`, and where it is.
+std::pair<double, double> TempoEstimator::bestNear(const std::vector<float>& correlation,
+                                                   double period) const {
+  double best = 0.0;
+  double where = period;
+  const double from = std::max(periodOfBpm(kMaxBpm), period * (1.0 - kRelatedShare / 2.0));
+  const double to = std::min(periodOfBpm(kMinBpm), period * (1.0 + kRelatedShare / 2.0));
+  for (double other = from; other <= to; other += 0.25) {
+    const double score = comb(correlation, other) * prior(bpmOfPeriod(other));
+    if (score > best) {
+      best = score;
+      where = other;
+    }
+  }
+  return {best, where};
+}
+
+// How far the kick and bass repeat more strongly at the tempo than at three
+// halves or two thirds of it, prior included: 1 when nothing repeats there,
+// 0 or less when one of those repeats as strongly.
+double TempoEstimator::pulseLead(double period) const {
+  const double own = comb(pulseCorrelation_, period) * prior(bpmOfPeriod(period));
+  if (!(own > 0.0)) return 0.0;
+  double rival = 0.0;
+  for (const double ratio : {1.5, 2.0 / 3.0}) {
+    rival = std::max(rival, bestNear(pulseCorrelation_, period * ratio).first);
+  }
+  return 1.0 - rival / own;
 }
 
 // How far the tempo's family (the tempos on its metrical grid) leads the best

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "mixer/deck/onset_bands.h"
@@ -24,7 +25,8 @@ class TempoEstimator {
     double confidence = 0.0;      // 0..1: the product of the four below
     // What the confidence is made of, each 0..1 (1: nothing speaks against it):
     double periodicity = 0.0; // how strongly the onsets repeat at the period
-    double margin = 0.0;      // how far the tempo's family leads any other tempo
+    double margin = 0.0;      // how far the tempo's family leads any other tempo, and
+                              // its kick and bass lead three halves and two thirds of it
     double steadiness = 0.0;  // how closely the tracked beats keep to one period
     double coverage = 0.0;    // how much of the music holds such beats
   };
@@ -43,7 +45,11 @@ class TempoEstimator {
   void prepareSignals(const OnsetBands& onsets, int frames);
   void correlate(const std::vector<float>& signal, std::vector<float>& out, int frames, int lags);
   double combSalience(double period) const;
+  double comb(const std::vector<float>& correlation, double period) const;
+  std::pair<double, double> bestNear(const std::vector<float>& correlation, double period) const;
+  double pulseLead(double period) const;
   double chooseLattice() const;
+  double countInTwos(double lattice, double best) const;
   bool fillsLevel(double period, int lags) const;
   static bool fills(const std::vector<float>& correlation, double period, int lags);
   double chooseLevel(double lattice, int lags) const;
