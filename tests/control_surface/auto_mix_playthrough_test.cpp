@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +41,8 @@ class AutoMixPlaythroughTest : public testing::IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"}) {
-      const char* value = std::getenv(name);
-      savedEnv_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", heardFile().c_str(), 1);
+    setEnvironment("SDL_AUDIODRIVER", "disk");
+    setEnvironment("SDL_DISKAUDIOFILE", heardFile().string());
     testing::writeMixerSettings(tempDir() / "config", testing::kWindowedSettings);
     app_ = std::make_unique<MixerApp>(fatal_, dialogs_);
     window_ = std::make_unique<MainWindow>(*app_);
@@ -58,13 +53,6 @@ class AutoMixPlaythroughTest : public testing::IsolatedTest {
     if (app_ && !app_->quitRequested) app_->onWindowDestroyed();
     window_.reset();
     app_.reset();
-    for (const auto& [name, value] : savedEnv_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
     IsolatedTest::TearDown();
   }
 
@@ -96,7 +84,6 @@ class AutoMixPlaythroughTest : public testing::IsolatedTest {
   testing::ScriptedDialogs dialogs_;
   std::unique_ptr<MixerApp> app_;
   std::unique_ptr<MainWindow> window_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };
 
 TEST_F(AutoMixPlaythroughTest, APlaylistPlaysThroughTwoTransitionsWithoutSilence) {

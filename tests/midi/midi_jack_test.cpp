@@ -23,7 +23,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,12 +72,8 @@ class MidiJackTest : public testing::IsolatedTest {
     if (!jack_->running()) {
       GTEST_SKIP() << "jackd could not start here (what it said: " << jack_->log() << ")";
     }
-    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"}) {
-      const char* value = std::getenv(name);
-      savedEnv_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", heardFile().c_str(), 1);
+    setEnvironment("SDL_AUDIODRIVER", "disk");
+    setEnvironment("SDL_DISKAUDIOFILE", heardFile().string());
     testing::writeMixerSettings(tempDir() / "config", testing::kWindowedSettings);
     // The shipped generic mapping, as a user would copy it.
     fs::create_directories(userMidiMappingFolder());
@@ -93,13 +88,6 @@ class MidiJackTest : public testing::IsolatedTest {
     window_.reset();
     app_.reset();
     jack_.reset();
-    for (const auto& [name, value] : savedEnv_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
     IsolatedTest::TearDown();
   }
 
@@ -128,7 +116,6 @@ class MidiJackTest : public testing::IsolatedTest {
   testing::ScriptedDialogs dialogs_;
   std::unique_ptr<MixerApp> app_;
   std::unique_ptr<MainWindow> window_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };
 
 TEST_F(MidiJackTest, APlayButtonPlaysTheDeckAndItsLightComesBack) {

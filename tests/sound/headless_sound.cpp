@@ -15,22 +15,14 @@ namespace mixotron::testing {
 
 namespace {
 
-const char* const kSoundVariables[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "ALSA_CONFIG_PATH",
-                                       platform::PcmDevice::kSystemClockTestVariable};
-const char* const kUnset = "\x01unset";
-
 }  // namespace
 
 void HeadlessSoundTest::SetUp() {
   IsolatedTest::SetUp();
-  for (const char* name : kSoundVariables) {
-    const char* value = std::getenv(name);
-    savedEnv_.emplace_back(name, value ? value : kUnset);
-  }
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", (tempDir() / "sdl.raw").c_str(), 1);
+  setEnvironment("SDL_AUDIODRIVER", "disk");
+  setEnvironment("SDL_DISKAUDIOFILE", (tempDir() / "sdl.raw").string());
   // The cards here are null sinks behind file captures: they have no clock.
-  setenv(platform::PcmDevice::kSystemClockTestVariable, "1", 1);
+  setEnvironment(platform::PcmDevice::kSystemClockTestVariable, "1");
   writeAlsaConfiguration(2);
 }
 
@@ -38,14 +30,6 @@ void HeadlessSoundTest::TearDown() {
   // ALSA keeps the configuration it read for the whole process; the next test in
   // this process brings its own.
   snd_config_update_free_global();
-  for (const auto& [name, value] : savedEnv_) {
-    if (value == kUnset) {
-      unsetenv(name.c_str());
-    } else {
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-  savedEnv_.clear();
   IsolatedTest::TearDown();
 }
 
@@ -71,7 +55,7 @@ void HeadlessSoundTest::writeAlsaConfiguration(int cards, bool systemDefault) {
       << "\" $CARD \".raw\" ] }\n}\n";
   out.close();
   snd_config_update_free_global();
-  setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
+  setEnvironment("ALSA_CONFIG_PATH", file.string());
 }
 
 void CaptureListener::played(const int16_t* samples, int frames, int channels) {

@@ -31,9 +31,6 @@ class HeadlessSoundTest : public IsolatedTest {
     return tempDir() / ("card" + std::to_string(card) + ".raw");
   }
   std::filesystem::path defaultCapture() const { return tempDir() / "default.raw"; }
-
- private:
-  std::vector<std::pair<std::string, std::string>> savedEnv_;
 };
 
 // Records what a sound device plays, from when `record` is called until `stop`,

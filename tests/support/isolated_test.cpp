@@ -1,5 +1,6 @@
 #include "tests/support/isolated_test.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -7,7 +8,6 @@
 namespace mixotron::testing {
 
 namespace {
-const char* const kIsolatedVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
 const char* const kUnsetMarker = "\x01unset";
 }  // namespace
 
@@ -18,13 +18,9 @@ void IsolatedTest::SetUp() {
   std::filesystem::create_directories(tempDir_ / "config");
   std::filesystem::create_directories(tempDir_ / "runtime");
 
-  for (const char* name : kIsolatedVariables) {
-    const char* value = std::getenv(name);
-    savedEnv_.emplace_back(name, value ? value : kUnsetMarker);
-  }
-  setenv("HOME", tempDir_.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (tempDir_ / "config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (tempDir_ / "runtime").c_str(), 1);
+  setEnvironment("HOME", tempDir_.string());
+  setEnvironment("XDG_CONFIG_HOME", (tempDir_ / "config").string());
+  setEnvironment("XDG_RUNTIME_DIR", (tempDir_ / "runtime").string());
 
   previousDir_ = std::filesystem::current_path();
   std::filesystem::current_path(tempDir_);
@@ -44,6 +40,16 @@ void IsolatedTest::TearDown() {
   std::filesystem::permissions(tempDir_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(tempDir_, ignored);
+}
+
+void IsolatedTest::setEnvironment(const std::string& name, const std::string& value) {
+  const bool saved = std::any_of(savedEnv_.begin(), savedEnv_.end(),
+                                 [&](const auto& entry) { return entry.first == name; });
+  if (!saved) {
+    const char* before = std::getenv(name.c_str());
+    savedEnv_.emplace_back(name, before ? before : kUnsetMarker);
+  }
+  setenv(name.c_str(), value.c_str(), 1);
 }
 
 std::string IsolatedTest::readBytes(const std::filesystem::path& path) {

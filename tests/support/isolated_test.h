@@ -22,6 +22,9 @@ class IsolatedTest : public ::testing::Test {
   // Reads or writes a whole file as raw bytes.
   static std::string readBytes(const std::filesystem::path& path);
   static void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+  // Sets an environment variable for this test only: its value before the test
+  // comes back at TearDown.
+  void setEnvironment(const std::string& name, const std::string& value);
 
  private:
   std::filesystem::path tempDir_;
