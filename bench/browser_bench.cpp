@@ -36,17 +36,6 @@ using namespace mixotron::bench;
 
 constexpr int kRuns = 5;
 
-template <typename Work>
-double bestOf(Work work) {
-  double best = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    work();
-    best = std::min(best, secondsSince(start));
-  }
-  return best;
-}
-
 // ---- the file list ----
 
 // A folder of MP3 files named as DJs name them, of distinct sizes (sparse files,
@@ -125,7 +114,8 @@ int benchmarkFileList(const fs::path& work, int files, int records) {
   if (!folderList) return 1;
   TrackList list;
   size_t listed = 0;
-  const double ours = bestOf([&] { listed = fillFileList(shell, *folderList, cache, list); });
+  const double ours =
+      bestOf(kRuns, [&] { listed = fillFileList(shell, *folderList, cache, list); });
   size_t known = 0;
   for (size_t i = 0; i < list.size(); ++i) known += list.entry(i).status > 0 ? 1 : 0;
 
@@ -186,7 +176,7 @@ int benchmarkSearch(const fs::path& work, int lines) {
                            "caf\xC3\xA9"}) {
     size_t found = 0;
     const std::string upper = upperCaseMask(mask);
-    const double ours = bestOf([&] { found = text.search(upper).size(); });
+    const double ours = bestOf(kRuns, [&] { found = text.search(upper).size(); });
     const CommandRun grep = runCommand(grepCountCommand(mask, file));
     std::printf("  %-18s %9zu %9lld %10.4f %10.4f %10.1f%s\n",
                 *mask ? mask : "(empty)", found, grep.number, ours, grep.seconds,

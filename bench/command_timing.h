@@ -19,6 +19,18 @@ inline double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The quickest of `runs` runs of `work`, in seconds.
+template <typename Work>
+double bestOf(int runs, Work work) {
+  double best = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    const Clock::time_point start = Clock::now();
+    work();
+    best = std::min(best, secondsSince(start));
+  }
+  return best;
+}
+
 // `text` as one word for sh, whatever it holds.
 inline std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";

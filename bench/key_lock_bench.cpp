@@ -2,7 +2,7 @@
 // ones and beside SoundTouch's `soundstretch` changing the tempo of the same
 // audio, and the pitch heard of a 440 Hz tone at +8 % with and without key lock.
 // Usage: key_lock_bench [BEAT.mp3 [seconds]] (the beat and tone fixtures by default)
-#include "bench/quiet_deck_host.h"
+#include "bench/two_deck_rig.h"
 #include "mixer/deck/deck.h"
 #include "mixer/output/virtual_clock_output.h"
 #include "tests/deck/deck_rig.h"
@@ -24,11 +24,7 @@
 
 namespace {
 
-using mixotron::bench::QuietHost;
-using mixotron::bench::threadCpuSeconds;
-
-using mixotron::Deck;
-using mixotron::VirtualClockOutput;
+using mixotron::bench::TwoDecks;
 
 double childCpuSeconds() {
   rusage usage{};
@@ -36,38 +32,6 @@ double childCpuSeconds() {
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
-
-// Two decks on virtual clocks, stepped once a millisecond as the engine does.
-struct TwoDecks {
-  QuietHost host;
-  VirtualClockOutput* outputs[2] = {};
-  std::unique_ptr<Deck> decks[2];
-  long long millisecond = 0;
-  double engineSeconds = 0.0;
-
-  explicit TwoDecks(size_t captureFrames = 0) {
-    for (int i = 0; i < 2; ++i) {
-      auto output = std::make_unique<VirtualClockOutput>(captureFrames);
-      outputs[i] = output.get();
-      output->start();
-      decks[i] = std::make_unique<Deck>(std::move(output), i, host, nullptr);
-    }
-    decks[0]->setOtherDeck(decks[1].get());
-    decks[1]->setOtherDeck(decks[0].get());
-  }
-
-  void run(int milliseconds) {
-    for (int i = 0; i < milliseconds; ++i, ++millisecond) {
-      const double before = threadCpuSeconds();
-      decks[0]->engineStep();
-      decks[1]->engineStep();
-      engineSeconds += threadCpuSeconds() - before;
-      const int frames = static_cast<int>((millisecond + 1) * 441 / 10 - millisecond * 441 / 10);
-      outputs[0]->advance(frames);
-      outputs[1]->advance(frames);
-    }
-  }
-};
 
 // Per cent of one core the engine takes for two decks playing `file` at +8 % and
 // -5 %, with or without key lock.

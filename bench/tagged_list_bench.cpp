@@ -38,17 +38,6 @@ constexpr int kRuns = 3;
 constexpr std::array<const char*, 5> kSeeds = {"tagged.mp3", "tagged.flac", "tagged.ogg",
                                                "tagged.m4a", "tagged.wav"};
 
-template <typename Work>
-double bestOf(Work work) {
-  double best = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    work();
-    best = std::min(best, secondsSince(start));
-  }
-  return best;
-}
-
 bool makeTaggedFolder(const fs::path& work, const fs::path& folder, int files) {
   const fs::path seeds = work / "seeds";
   const std::string script = std::string(MIXOTRON_SOURCE_DIR) + "/tests/track_tags/make_tag_fixtures.sh";
@@ -111,9 +100,9 @@ int main(int argc, char** argv) {
 
   TrackList list;
   const double names = bestOf(
-      [&] { refillFileList(list, shell, *folderList, &cache, kNotPlayed, TagReading::Off); });
+      kRuns, [&] { refillFileList(list, shell, *folderList, &cache, kNotPlayed, TagReading::Off); });
   const double withTags = bestOf(
-      [&] { refillFileList(list, shell, *folderList, &cache, kNotPlayed, TagReading::On); });
+      kRuns, [&] { refillFileList(list, shell, *folderList, &cache, kNotPlayed, TagReading::On); });
   size_t tagged = 0;
   for (size_t i = 0; i < list.size(); ++i) tagged += list.entry(i).bpm > 0.0f ? 1 : 0;
   const Background background = readInBackground(shell, *folderList, cache);
