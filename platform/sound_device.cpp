@@ -36,17 +36,17 @@ SoundDevice::OpenError errorFromSdlText(std::string_view text) {
 }
 
 int queryServerChannels(const std::string& name) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   if (name.empty()) {
     char* defaultName = nullptr;
-    if (SDL_GetDefaultAudioInfo(&defaultName, &spec, 0) != 0) return 0;
+    if (SDL_GetDefaultAudioInfo(&defaultName, &format, 0) != 0) return 0;
     SDL_free(defaultName);
-    return spec.channels;
+    return format.channels;
   }
   const int count = SDL_GetNumAudioDevices(0);
   for (int i = 0; i < count; ++i) {
     const char* each = SDL_GetAudioDeviceName(i, 0);
-    if (each && name == each) return SDL_GetAudioDeviceSpec(i, 0, &spec) == 0 ? spec.channels : 0;
+    if (each && name == each) return SDL_GetAudioDeviceSpec(i, 0, &format) == 0 ? format.channels : 0;
   }
   return 0;
 }
